@@ -1,0 +1,44 @@
+#include "platform/load_context.h"
+
+namespace platform {
+
+void LoadContext::pushPath(std::string_view part) {
+  pathMarks_.push_back(path_.size());
+  if (!path_.empty() && part.front() != '[') path_ += '.';
+  path_ += part;
+}
+
+void LoadContext::popPath() {
+  path_.resize(pathMarks_.back());
+  pathMarks_.pop_back();
+}
+
+void LoadContext::problem(std::string_view message) {
+  std::string line = file_;
+  if (!object_.empty()) line += ": object \"" + object_ + "\"";
+  if (!component_.empty()) line += ": component " + component_;
+  if (!path_.empty()) line += ": field " + path_;
+  line += ": ";
+  line += message;
+  problems_->push_back(std::move(line));
+}
+
+std::string describeJson(const nlohmann::json& v) {
+  switch (v.type()) {
+    case nlohmann::json::value_t::null: return "null";
+    case nlohmann::json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+    case nlohmann::json::value_t::string: {
+      std::string s = v.get<std::string>();
+      if (s.size() > 40) s = s.substr(0, 40) + "...";
+      return "the text \"" + s + "\"";
+    }
+    case nlohmann::json::value_t::array: return "a list of " + std::to_string(v.size());
+    case nlohmann::json::value_t::object: return "an object";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float: return "the number " + v.dump();
+    default: return "an unreadable value";
+  }
+}
+
+}  // namespace platform

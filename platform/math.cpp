@@ -1,0 +1,46 @@
+#include "platform/math.h"
+
+#include <cmath>
+
+namespace platform {
+
+Quat rotationFromEulerDegrees(Vec3 degrees) {
+  const Vec3 r = glm::radians(degrees);
+  const Quat qx = glm::angleAxis(r.x, kWorldRight);
+  const Quat qy = glm::angleAxis(r.y, kWorldUp);
+  const Quat qz = glm::angleAxis(r.z, kWorldForward);
+  return glm::normalize(qy * qx * qz);
+}
+
+Vec3 eulerDegreesFromRotation(Quat q) {
+  // Inverse of rotationFromEulerDegrees (y * x * z order).
+  const Mat4 m = glm::mat4_cast(q);
+  const float sx = -m[2][1];
+  const float x = std::asin(glm::clamp(sx, -1.0f, 1.0f));
+  float y = 0.0f;
+  float z = 0.0f;
+  if (std::abs(sx) < 0.9999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    y = std::atan2(-m[0][2], m[0][0]);
+  }
+  return glm::degrees(Vec3(x, y, z));
+}
+
+Quat lookRotation(Vec3 forward, Vec3 up) {
+  const float len = glm::length(forward);
+  if (len < 1e-12f) return identityRotation();
+  const Vec3 f = forward / len;
+  Vec3 r = glm::cross(up, f);
+  if (glm::length(r) < 1e-6f) {
+    // Looking straight along `up`: pick any right axis.
+    r = glm::cross(std::abs(f.x) < 0.9f ? kWorldRight : kWorldForward, f);
+  }
+  r = glm::normalize(r);
+  const Vec3 u = glm::cross(f, r);
+  glm::mat3 basis(r, u, f);
+  return glm::normalize(glm::quat_cast(basis));
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// Vector and rotation types of the engine layer, and the few conversions the scene files need.
+// World axes: x right, y up, z forward; an object's forward is its rotation applied to +z.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace platform {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+inline constexpr Vec3 kWorldUp{0.0f, 1.0f, 0.0f};
+inline constexpr Vec3 kWorldForward{0.0f, 0.0f, 1.0f};
+inline constexpr Vec3 kWorldRight{1.0f, 0.0f, 0.0f};
+
+inline Quat identityRotation() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+
+// Euler angles in degrees, applied about z, then x, then y (so yaw is outermost).
+Quat rotationFromEulerDegrees(Vec3 degrees);
+Vec3 eulerDegreesFromRotation(Quat rotation);
+
+// Rotation whose forward is `forward` and whose up is as close to `up` as possible.
+Quat lookRotation(Vec3 forward, Vec3 up = kWorldUp);
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// PathCurve: a path through points (linear, Catmull-Rom or cubic Bezier), sampled into a
+// polyline so that positions can be taken by the fraction of its length travelled.
+#pragma once
+
+#include <vector>
+
+#include "platform/math.h"
+
+namespace platform {
+
+enum class PathType { Linear = 0, CatmullRom = 1, CubicBezier = 2 };
+
+class PathCurve {
+ public:
+  // `points[0]` is where the path starts. For a cubic Bezier path the points after the first
+  // come in threes: a waypoint, its incoming control point, its outgoing control point.
+  // `resolution` is the number of pieces each curved segment is cut into.
+  PathCurve(const std::vector<Vec3>& points, PathType type, int resolution);
+
+  [[nodiscard]] float length() const noexcept { return cumulative_.empty() ? 0 : cumulative_.back(); }
+  // The point at this fraction (0..1) of the path's length.
+  [[nodiscard]] Vec3 pointAt(float fraction) const noexcept;
+  [[nodiscard]] const std::vector<Vec3>& samples() const noexcept { return samples_; }
+
+  // The curve's own parameterisation, segment by segment (t in 0..1 within segment i).
+  static Vec3 catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) noexcept;
+  static Vec3 cubicBezier(Vec3 p0, Vec3 c0, Vec3 c1, Vec3 p1, float t) noexcept;
+
+ private:
+  std::vector<Vec3> samples_;
+  std::vector<float> cumulative_;
+};
+
+}  // namespace platform

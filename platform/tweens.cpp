@@ -1,0 +1,181 @@
+#include "platform/tweens.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/game_object.h"
+#include "platform/recorder.h"
+
+namespace platform {
+
+namespace {
+constexpr double kTimeSlack = 1e-7;
+
+nlohmann::json vec(Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+}  // namespace
+
+float applyEase(Ease ease, float t) noexcept {
+  switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::InQuint: return t * t * t * t * t;
+    case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
+  }
+  return t;
+}
+
+const char* easeName(Ease ease) noexcept {
+  switch (ease) {
+    case Ease::Linear: return "linear";
+    case Ease::InQuint: return "in-quint";
+    case Ease::OutQuad: return "out-quad";
+  }
+  return "?";
+}
+
+void Tweens::moveTo(GameObject& target, Vec3 to, double duration, Ease ease, Callback onComplete) {
+  Tween t;
+  t.kind = Kind::Move;
+  t.target = target.ref();
+  t.targetKey = &target;
+  t.from = target.transform().position();
+  t.to = to;
+  t.duration = duration;
+  t.ease = ease;
+  t.onComplete = std::move(onComplete);
+  add(std::move(t), "move");
+}
+
+void Tweens::scaleTo(GameObject& target, Vec3 to, double duration, Ease ease,
+                     Callback onComplete) {
+  Tween t;
+  t.kind = Kind::Scale;
+  t.target = target.ref();
+  t.targetKey = &target;
+  t.from = target.transform().localScale();
+  t.to = to;
+  t.duration = duration;
+  t.ease = ease;
+  t.onComplete = std::move(onComplete);
+  add(std::move(t), "scale");
+}
+
+void Tweens::followPath(GameObject& target, const std::vector<Vec3>& points, double duration,
+                        const PathOptions& options, Ease ease, Callback onComplete) {
+  std::vector<Vec3> all;
+  all.reserve(points.size() + 1);
+  all.push_back(target.transform().position());
+  all.insert(all.end(), points.begin(), points.end());
+  Tween t;
+  t.kind = Kind::Path;
+  t.target = target.ref();
+  t.targetKey = &target;
+  t.from = all.front();
+  t.to = all.back();
+  t.duration = duration;
+  t.ease = ease;
+  t.path = std::make_shared<PathCurve>(all, options.type, options.resolution);
+  t.pathOptions = options;
+  t.pathOptions.lookAheadAmount = std::max(options.lookAheadAmount, kMinLookAhead);
+  t.onComplete = std::move(onComplete);
+  add(std::move(t), "path");
+}
+
+void Tweens::add(Tween tween, const char* kind) {
+  tween.start = now_;
+  recorder_->record("tween.start", tween.targetKey->id(),
+                    {{"kind", kind},
+                     {"to", vec(tween.to)},
+                     {"duration", tween.duration},
+                     {"ease", easeName(tween.ease)}});
+  if (advancing_) {
+    added_.push_back(std::move(tween));
+  } else {
+    tweens_.push_back(std::move(tween));
+  }
+}
+
+int Tweens::killAll(const GameObject& target) {
+  int killed = 0;
+  for (auto* list : {&tweens_, &added_}) {
+    for (auto& t : *list) {
+      if (!t.dead && t.targetKey == &target) {
+        t.dead = true;
+        t.onComplete = nullptr;
+        ++killed;
+      }
+    }
+  }
+  recorder_->record("tween.kill", target.id(), {{"count", killed}});
+  return killed;
+}
+
+int Tweens::countFor(const GameObject& target) const noexcept {
+  int n = 0;
+  for (const auto* list : {&tweens_, &added_}) {
+    for (const auto& t : *list) n += (!t.dead && t.targetKey == &target) ? 1 : 0;
+  }
+  return n;
+}
+
+std::size_t Tweens::activeCount() const noexcept {
+  std::size_t n = 0;
+  for (const auto& t : tweens_) n += t.dead ? 0 : 1;
+  return n + added_.size();
+}
+
+void Tweens::apply(Tween& t, float progress) {
+  GameObject* o = t.target.get();
+  Transform& tr = o->transform();
+  const float e = applyEase(t.ease, progress);
+  switch (t.kind) {
+    case Kind::Move: tr.setPosition(glm::mix(t.from, t.to, e)); break;
+    case Kind::Scale: tr.setLocalScale(glm::mix(t.from, t.to, e)); break;
+    case Kind::Path: {
+      const Vec3 p = t.path->pointAt(e);
+      tr.setPosition(p);
+      if (t.pathOptions.lookAhead) {
+        const float la = t.pathOptions.lookAheadAmount;
+        Vec3 dir = t.path->pointAt(std::min(e + la, 1.0f)) - p;
+        if (e + la > 1.0f) dir = t.path->pointAt(1.0f) - t.path->pointAt(1.0f - la);
+        if (glm::length(dir) > 1e-9f) tr.setRotation(lookRotation(dir));
+      }
+      break;
+    }
+  }
+}
+
+void Tweens::advance() {
+  advancing_ = true;
+  for (std::size_t i = 0; i < tweens_.size(); ++i) {
+    Tween& t = tweens_[i];
+    if (t.dead) continue;
+    if (t.target.get() == nullptr) {
+      t.dead = true;
+      continue;
+    }
+    const double elapsed = now_ - t.start;
+    const bool done = elapsed + kTimeSlack >= t.duration;
+    const float progress =
+        done ? 1.0f : static_cast<float>(std::clamp(elapsed / t.duration, 0.0, 1.0));
+    apply(t, progress);
+    if (done) {
+      t.dead = true;
+      Callback callback = std::move(t.onComplete);
+      t.onComplete = nullptr;
+      if (callback) callback();
+    }
+  }
+  advancing_ = false;
+  std::erase_if(tweens_, [](const Tween& t) { return t.dead; });
+  for (auto& t : added_) {
+    if (!t.dead) tweens_.push_back(std::move(t));
+  }
+  added_.clear();
+}
+
+void Tweens::clear() noexcept {
+  tweens_.clear();
+  added_.clear();
+}
+
+}  // namespace platform

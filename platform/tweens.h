@@ -1,0 +1,86 @@
+// Tweens: animations of a transform's position (move to a point, follow a path) or scale over a
+// duration, with an ease curve and an optional completion callback. They advance in the game
+// loop's tween phase. A tween started at time t reaches its end in the first frame whose time is
+// at least t + duration; its completion runs then. Killing the tweens of a transform stops them
+// where they are and runs no completion. Many tweens may run on one transform at once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/path_curve.h"
+#include "platform/ref.h"
+
+namespace platform {
+
+class GameObject;
+class Recorder;
+
+enum class Ease { Linear, InQuint, OutQuad };
+// The tween library's default ease.
+inline constexpr Ease kDefaultEase = Ease::OutQuad;
+float applyEase(Ease ease, float t) noexcept;
+const char* easeName(Ease ease) noexcept;
+
+struct PathOptions {
+  PathType type = PathType::Linear;
+  int resolution = 10;
+  // Turn the object to look along the path, this fraction of the path ahead (at least 0.0001).
+  bool lookAhead = false;
+  float lookAheadAmount = 0.0f;
+};
+
+class Tweens {
+ public:
+  using Callback = std::function<void()>;
+  static constexpr float kMinLookAhead = 0.0001f;
+
+  explicit Tweens(Recorder& recorder) : recorder_(&recorder) {}
+
+  void setClock(double now) noexcept { now_ = now; }
+
+  void moveTo(GameObject& target, Vec3 to, double duration, Ease ease, Callback onComplete = {});
+  void scaleTo(GameObject& target, Vec3 to, double duration, Ease ease, Callback onComplete = {});
+  // `points` do not include the start: the object's current position is put in front of them.
+  void followPath(GameObject& target, const std::vector<Vec3>& points, double duration,
+                  const PathOptions& options, Ease ease, Callback onComplete = {});
+
+  // Stops every tween of this object's transform without completing it; returns how many.
+  int killAll(const GameObject& target);
+
+  [[nodiscard]] int countFor(const GameObject& target) const noexcept;
+  [[nodiscard]] std::size_t activeCount() const noexcept;
+
+  void advance();
+  void clear() noexcept;
+
+ private:
+  enum class Kind { Move, Scale, Path };
+  struct Tween {
+    Kind kind = Kind::Move;
+    Ref<GameObject> target;
+    const GameObject* targetKey = nullptr;
+    Vec3 from{0.0f};
+    Vec3 to{0.0f};
+    double start = 0.0;
+    double duration = 0.0;
+    Ease ease = Ease::Linear;
+    std::shared_ptr<const PathCurve> path;
+    PathOptions pathOptions;
+    Callback onComplete;
+    bool dead = false;
+  };
+  void add(Tween tween, const char* kind);
+  void apply(Tween& tween, float progress);
+
+  Recorder* recorder_;
+  double now_ = 0.0;
+  std::vector<Tween> tweens_;
+  std::vector<Tween> added_;
+  bool advancing_ = false;
+};
+
+}  // namespace platform

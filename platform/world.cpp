@@ -1,0 +1,296 @@
+#include "platform/world.h"
+
+#include <cassert>
+#include <iostream>
+
+#include "platform/physics.h"
+#include "platform/views.h"
+
+namespace platform {
+
+namespace {
+std::shared_ptr<IntStore> storeOrMemory(const std::shared_ptr<IntStore>& s) {
+  return s ? s : std::make_shared<MemoryIntStore>();
+}
+}  // namespace
+
+World::World(WorldOptions options)
+    : options_(std::move(options)),
+      tweens_(recorder_),
+      storedInts_(storeOrMemory(options_.store), recorder_,
+                  [this](const std::string& m) { warn(m); }),
+      random_(options_.seed),
+      quality_(recorder_),
+      haptics_(recorder_),
+      analytics_(recorder_),
+      physics_(std::make_unique<Physics>(*this)) {
+  registerPlatformTypes();
+}
+
+World::~World() { clearScene(); }
+
+void World::warn(const std::string& message) {
+  recorder_.record("warning", "", {{"message", message}});
+  if (options_.warn) {
+    options_.warn(message);
+  } else {
+    std::cerr << "warning: " << message << "\n";
+  }
+}
+
+void World::load(std::shared_ptr<const SceneDescription> scene) {
+  clearScene();
+  scene_ = std::move(scene);
+  instantiateScene();
+}
+
+void World::reloadScene(int buildIndex) {
+  recorder_.record("scene.reload", "", {{"index", buildIndex}});
+  reloadRequested_ = true;
+}
+
+void World::clearScene() {
+  scheduler_.clear();
+  tweens_.clear();
+  physics_->clear();
+  pendingStarts_.clear();
+  ids_.clear();
+  for (auto& o : objects_) o->removed_ = true;
+  objects_.clear();
+}
+
+void World::createTree(const ObjectDescription& d, GameObject* parent, const std::string& suffix,
+                       std::unordered_map<std::string, GameObject*>& local,
+                       std::vector<Created>& out, std::vector<std::shared_ptr<GameObject>>& owned) {
+  auto o = std::make_shared<GameObject>(*this, d.id + suffix, d.name);
+  o->setTag(d.tag);
+  o->activeSelf_ = d.active;
+  o->transform_.setLocalPosition(d.position);
+  o->transform_.setLocalRotation(d.rotation);
+  o->transform_.setLocalScale(d.scale);
+  o->setParentInternal(parent);
+  for (const auto& c : d.components) {
+    auto comp = c.type->create();
+    comp->enabled_ = c.enabled;
+    o->addComponentInternal(std::move(comp), *c.type);
+  }
+  local[d.id] = o.get();
+  out.push_back({o.get(), &d});
+  owned.push_back(o);
+  for (const auto& child : d.children) createTree(child, o.get(), suffix, local, out, owned);
+}
+
+void World::applyFields(const std::vector<Created>& created, LoadContext& ctx) {
+  for (const auto& c : created) {
+    ctx.setObject(c.description->id);
+    for (std::size_t i = 0; i < c.description->components.size(); ++i) {
+      const ComponentDescription& cd = c.description->components[i];
+      Component& comp = *c.object->components()[i];
+      ctx.setComponent(cd.type->name);
+      const std::size_t before = ctx.problemCount();
+      cd.type->loadFields(comp, cd.fields, ctx);
+      if (cd.type->checkWhole && ctx.problemCount() == before) cd.type->checkWhole(comp, ctx);
+    }
+    ctx.setComponent("");
+  }
+  ctx.setObject("");
+}
+
+std::vector<std::string> World::validate(const SceneDescription& scene) {
+  std::vector<std::string> problems;
+  World scratch;
+  std::unordered_map<std::string, GameObject*> sceneIds;
+  std::vector<Created> created;
+  std::vector<std::shared_ptr<GameObject>> owned;
+  for (const auto& d : scene.objects) scratch.createTree(d, nullptr, "", sceneIds, created, owned);
+  auto hasTemplate = [&scene](std::string_view id) { return scene.findTemplate(id) != nullptr; };
+  {
+    LoadContext ctx(
+        scene.file,
+        [&sceneIds](std::string_view id) -> GameObject* {
+          auto it = sceneIds.find(std::string(id));
+          return it == sceneIds.end() ? nullptr : it->second;
+        },
+        hasTemplate, problems);
+    scratch.applyFields(created, ctx);
+  }
+  // Each template on its own: its references go to its own objects first, then to the scene's.
+  for (const auto& t : scene.templates) {
+    std::unordered_map<std::string, GameObject*> local;
+    std::vector<Created> made;
+    scratch.createTree(t, nullptr, "", local, made, owned);
+    LoadContext ctx(
+        scene.file,
+        [&local, &sceneIds](std::string_view id) -> GameObject* {
+          auto it = local.find(std::string(id));
+          if (it != local.end()) return it->second;
+          auto s = sceneIds.find(std::string(id));
+          return s == sceneIds.end() ? nullptr : s->second;
+        },
+        hasTemplate, problems);
+    scratch.applyFields(made, ctx);
+  }
+  for (auto& o : owned) o->removed_ = true;
+  return problems;
+}
+
+void World::instantiateScene() {
+  std::unordered_map<std::string, GameObject*> local;
+  std::vector<Created> created;
+  std::vector<GameObject*> roots;
+  for (const auto& d : scene_->objects) {
+    const std::size_t first = created.size();
+    createTree(d, nullptr, "", local, created, objects_);
+    roots.push_back(created[first].object);
+  }
+  for (const auto& [id, o] : local) ids_[id] = o;
+  std::vector<std::string> problems;
+  LoadContext ctx(
+      scene_->file,
+      [this](std::string_view id) { return find(id); },
+      [this](std::string_view id) { return scene_->findTemplate(id) != nullptr; }, problems);
+  applyFields(created, ctx);
+  assert(problems.empty() && "scene descriptions are validated when they are parsed");
+  recorder_.record("scene.load", "", {{"file", scene_->file}});
+  // Every creation hook of the scene runs before any start hook.
+  for (GameObject* root : roots) root->propagateActivation(true);
+  runStarts();
+}
+
+GameObject* World::spawn(const TemplateRef& templ, Vec3 position, Quat rotation) {
+  const ObjectDescription* d = scene_ ? scene_->findTemplate(templ.id) : nullptr;
+  assert(d != nullptr && "spawn of a template that the scene does not have");
+  if (d == nullptr) return nullptr;
+  const std::string suffix = "#" + std::to_string(++spawnCount_);
+  std::unordered_map<std::string, GameObject*> local;
+  std::vector<Created> created;
+  createTree(*d, nullptr, suffix, local, created, objects_);
+  GameObject* root = created.front().object;
+  for (const auto& c : created) ids_[c.object->id()] = c.object;
+  std::vector<std::string> problems;
+  LoadContext ctx(
+      scene_->file,
+      [this, &local](std::string_view id) -> GameObject* {
+        auto it = local.find(std::string(id));
+        return it != local.end() ? it->second : find(id);
+      },
+      [this](std::string_view id) { return scene_->findTemplate(id) != nullptr; }, problems);
+  applyFields(created, ctx);
+  assert(problems.empty());
+  root->transform_.setLocalPosition(position);
+  root->transform_.setLocalRotation(rotation);
+  // The copy is active, whatever the template says.
+  root->activeSelf_ = true;
+  recorder_.record("spawn", root->id(),
+                   {{"template", templ.id},
+                    {"position", {position.x, position.y, position.z}}});
+  root->propagateActivation(true);
+  return root;
+}
+
+GameObject* World::find(std::string_view id) const {
+  auto it = ids_.find(std::string(id));
+  return it == ids_.end() ? nullptr : it->second;
+}
+
+void World::findActiveWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
+  for (const auto& o : objects_) {
+    if (o->activeInHierarchy() && !o->removed_ && o->tag() == tag) out.push_back(o.get());
+  }
+}
+
+bool World::callByName(Component& target, std::string_view method, const CallArg& arg) {
+  const MethodInfo* m = target.typeInfo().findMethod(method);
+  if (m == nullptr) return false;
+  m->call(target, arg);
+  return true;
+}
+
+void World::queueStart(Component& component) {
+  if (component.started_ || component.startQueued_) return;
+  component.startQueued_ = true;
+  pendingStarts_.push_back(
+      Ref<Component>(std::shared_ptr<Component>(component.gameObject().shared_from_this(),
+                                                &component)));
+}
+
+void World::runStarts() {
+  while (!pendingStarts_.empty()) {
+    startsRunning_.swap(pendingStarts_);
+    for (auto& ref : startsRunning_) {
+      Component* c = ref.get();
+      if (c == nullptr) continue;
+      c->startQueued_ = false;
+      if (c->started_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      c->start();
+    }
+    startsRunning_.clear();
+  }
+}
+
+void World::step() {
+  ++frame_;
+  time_ = static_cast<double>(frame_) * options_.frameStep;
+  recorder_.setClock(time_, frame_);
+  scheduler_.setClock(time_, frame_);
+  tweens_.setClock(time_);
+
+  input_.beginFrame();
+  dispatchControls(*this);
+  physics_->step();
+
+  runStarts();
+  const std::size_t count = objects_.size();
+  for (std::size_t i = 0; i < count && i < objects_.size(); ++i) {
+    GameObject& o = *objects_[i];
+    if (!o.activeInHierarchy_ || o.removed_) continue;
+    for (std::size_t k = 0; k < o.components_.size(); ++k) {
+      Component& c = *o.components_[k];
+      if (c.enabled_ && c.started_ && o.activeInHierarchy_) c.update();
+    }
+  }
+
+  scheduler_.run();
+  tweens_.advance();
+  flushDestroyed();
+  input_.endFrame();
+
+  if (reloadRequested_) {
+    reloadRequested_ = false;
+    clearScene();
+    instantiateScene();
+  }
+}
+
+void World::runFor(double seconds) {
+  const double end = time_ + seconds - 1e-9;
+  while (time_ < end) step();
+}
+
+void World::flushDestroyed() {
+  bool any = false;
+  for (const auto& o : objects_) any = any || o->destroyPending_;
+  if (!any) return;
+  for (const auto& o : objects_) {
+    if (!o->destroyPending_) continue;
+    if (o->activeInHierarchy_) {
+      for (auto& c : o->components_) {
+        if (c->enabled_ && c->awoken_) c->onDisable();
+      }
+      o->activeInHierarchy_ = false;
+    }
+    scheduler_.cancelOwnedBy(*o);
+    o->removed_ = true;
+  }
+  for (const auto& o : objects_) {
+    if (!o->removed_) continue;
+    if (o->parent_ != nullptr && !o->parent_->removed_) std::erase(o->parent_->children_, o.get());
+    auto it = ids_.find(o->id());
+    if (it != ids_.end() && it->second == o.get()) ids_.erase(it);
+  }
+  std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->removed_; });
+}
+
+}  // namespace platform
