@@ -9,6 +9,10 @@ void registerGameTypes() {
   if (done) return;
   done = true;
   platform::registerPlatformTypes();
+  registerFlowTypes();
+  registerRunnerTypes();
+  registerShootingTypes();
+  registerEnemiesTypes();
 }
 
 }  // namespace game

@@ -8,8 +8,12 @@
 
 namespace platform {
 
-Transform& Component::transform() const noexcept { return gameObject_->transform(); }
-World& Component::world() const noexcept { return gameObject_->world(); }
+Transform& Component::transform() const noexcept {
+  return gameObject_->transform();
+}
+World& Component::world() const noexcept {
+  return gameObject_->world();
+}
 
 bool Component::isActiveAndEnabled() const noexcept {
   return enabled_ && gameObject_->activeInHierarchy();
@@ -35,7 +39,9 @@ SequenceHandle Component::startSequence(Sequence sequence) {
   return world().scheduler().start(*this, std::move(sequence));
 }
 
-void Component::stopSequence(SequenceHandle handle) { world().scheduler().cancel(handle); }
+void Component::stopSequence(SequenceHandle handle) {
+  world().scheduler().cancel(handle);
+}
 
 void Component::invoke(std::string_view method, double seconds) {
   const MethodInfo* m = type_->findMethod(method);

@@ -76,8 +76,7 @@ struct FieldTraits<float> {
 
 template <>
 struct FieldTraits<std::string> {
-  static std::optional<std::string> load(std::string& out, const nlohmann::json& j,
-                                         LoadContext&) {
+  static std::optional<std::string> load(std::string& out, const nlohmann::json& j, LoadContext&) {
     if (!j.is_string()) return "expected a text, got " + describeJson(j);
     out = j.get<std::string>();
     return std::nullopt;
@@ -140,7 +139,7 @@ struct FieldTraits<Ref<Transform>> {
 
 // A reference to a component: the id of the object that carries it.
 template <class C>
-  requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 struct FieldTraits<Ref<C>> {
   static std::optional<std::string> load(Ref<C>& out, const nlohmann::json& j, LoadContext& ctx) {
     if (!j.is_string()) {
@@ -185,8 +184,28 @@ struct FieldTraits<std::vector<T>> {
   }
 };
 
+// Flags (std::vector<bool> holds no real bools, so it needs its own loader).
+template <>
+struct FieldTraits<std::vector<bool>> {
+  static std::optional<std::string> load(std::vector<bool>& out, const nlohmann::json& j,
+                                         LoadContext& ctx) {
+    if (!j.is_array()) return "expected a list of true or false, got " + describeJson(j);
+    out.assign(j.size(), false);
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      if (j[i].is_boolean()) {
+        out[i] = j[i].get<bool>();
+      } else {
+        ctx.pushPath("[" + std::to_string(i) + "]");
+        ctx.problem("expected true or false, got " + describeJson(j[i]));
+        ctx.popPath();
+      }
+    }
+    return std::nullopt;
+  }
+};
+
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldTraits<E> {
   static std::optional<std::string> load(E& out, const nlohmann::json& j, LoadContext&) {
     std::string names;

@@ -1,12 +1,12 @@
 #include "platform/int_store.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -138,7 +138,9 @@ int StoredInts::get(std::string_view key) {
   return static_cast<int>(*v);
 }
 
-void StoredInts::set(const std::string& key, int value) { setMany({{key, value}}); }
+void StoredInts::set(const std::string& key, int value) {
+  setMany({{key, value}});
+}
 
 void StoredInts::setMany(const std::vector<std::pair<std::string, int>>& values) {
   const bool ok = store_->write(values);

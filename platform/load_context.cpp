@@ -25,19 +25,25 @@ void LoadContext::problem(std::string_view message) {
 
 std::string describeJson(const nlohmann::json& v) {
   switch (v.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return v.get<bool>() ? "true" : "false";
     case nlohmann::json::value_t::string: {
       std::string s = v.get<std::string>();
       if (s.size() > 40) s = s.substr(0, 40) + "...";
       return "the text \"" + s + "\"";
     }
-    case nlohmann::json::value_t::array: return "a list of " + std::to_string(v.size());
-    case nlohmann::json::value_t::object: return "an object";
+    case nlohmann::json::value_t::array:
+      return "a list of " + std::to_string(v.size());
+    case nlohmann::json::value_t::object:
+      return "an object";
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return "the number " + v.dump();
-    default: return "an unreadable value";
+    case nlohmann::json::value_t::number_float:
+      return "the number " + v.dump();
+    default:
+      return "an unreadable value";
   }
 }
 

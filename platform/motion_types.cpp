@@ -3,6 +3,8 @@
 
 namespace platform {
 
-void registerMotionTypes(TypeRegistry& registry) { (void)registry; }
+void registerMotionTypes(TypeRegistry& registry) {
+  (void)registry;
+}
 
 }  // namespace platform

@@ -17,7 +17,9 @@ class PathCurve {
   // `resolution` is the number of pieces each curved segment is cut into.
   PathCurve(const std::vector<Vec3>& points, PathType type, int resolution);
 
-  [[nodiscard]] float length() const noexcept { return cumulative_.empty() ? 0 : cumulative_.back(); }
+  [[nodiscard]] float length() const noexcept {
+    return cumulative_.empty() ? 0 : cumulative_.back();
+  }
   // The point at this fraction (0..1) of the path's length.
   [[nodiscard]] Vec3 pointAt(float fraction) const noexcept;
   [[nodiscard]] const std::vector<Vec3>& samples() const noexcept { return samples_; }

@@ -3,6 +3,8 @@
 
 namespace platform {
 
-void registerPhysicsTypes(TypeRegistry& registry) { (void)registry; }
+void registerPhysicsTypes(TypeRegistry& registry) {
+  (void)registry;
+}
 
 }  // namespace platform

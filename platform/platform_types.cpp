@@ -7,11 +7,10 @@ namespace platform {
 
 namespace {
 void registerViewTypes(TypeRegistry& r) {
+  r.add<View>("View").field("showDuration", &View::showDuration).optional().atLeast(0.0f);
   r.add<View>("View")
-      .field("showDuration", &View::showDuration)
-      .optional()
-      .atLeast(0.0f);
-  r.add<View>("View").method("Show", &View::showAnimated).method("ShowInstant", &View::showInstant)
+      .method("Show", &View::showAnimated)
+      .method("ShowInstant", &View::showInstant)
       .method("Hide", &View::hide);
   r.add<Label>("Label").field("text", &Label::text).optional();
   r.add<Label>("Label").field("fontSize", &Label::fontSize).optional().positive();

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kMaxNesting = 100;
 
-
 std::string joinProblems(const std::vector<std::string>& problems) {
   std::string s;
   for (const auto& p : problems) s += (s.empty() ? "" : "\n") + p;
@@ -28,11 +27,14 @@ bool nestingWithin(std::string_view text, int limit, std::size_t& where) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
       continue;
     }
-    if (c == '"') inString = true;
+    if (c == '"')
+      inString = true;
     else if (c == '[' || c == '{') {
       if (++depth > limit) {
         where = i;
@@ -66,8 +68,8 @@ class Parser {
 
   void objects(const nlohmann::json& list, const char* key, std::vector<ObjectDescription>& out) {
     if (!list.is_array()) {
-      problem("", std::string("\"") + key + "\" must be a list of objects, got " +
-                      describeJson(list));
+      problem("",
+              std::string("\"") + key + "\" must be a list of objects, got " + describeJson(list));
       return;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -84,8 +86,9 @@ class Parser {
 
   bool readVec3(const nlohmann::json& j, const std::string& id, const char* key, Vec3& out) {
     std::vector<std::string> sink;
-    LoadContext ctx(file_, [](std::string_view) { return nullptr; },
-                    [](std::string_view) { return false; }, sink);
+    LoadContext ctx(
+        file_, [](std::string_view) { return nullptr; }, [](std::string_view) { return false; },
+        sink);
     if (auto err = FieldTraits<Vec3>::load(out, j, ctx)) {
       problem(id, std::string("\"") + key + "\": " + *err);
       return false;
@@ -107,8 +110,8 @@ class Parser {
       d.id = id->get<std::string>();
       if (!ids_.insert(d.id).second) problem(d.id, "the id is used by another object too");
     }
-    static const std::set<std::string> known = {"id",    "name",  "tag",        "active",
-                                                "position", "rotation", "scale", "look",
+    static const std::set<std::string> known = {"id",         "name",     "tag",   "active",
+                                                "position",   "rotation", "scale", "look",
                                                 "components", "children"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (!known.count(it.key())) {
@@ -131,8 +134,10 @@ class Parser {
     d.tag = "Untagged";
     text("tag", d.tag);
     if (auto it = j.find("active"); it != j.end()) {
-      if (it->is_boolean()) d.active = it->get<bool>();
-      else problem(d.id, "\"active\": expected true or false, got " + describeJson(*it));
+      if (it->is_boolean())
+        d.active = it->get<bool>();
+      else
+        problem(d.id, "\"active\": expected true or false, got " + describeJson(*it));
     }
     if (auto it = j.find("position"); it != j.end()) readVec3(*it, d.id, "position", d.position);
     if (auto it = j.find("rotation"); it != j.end()) {
@@ -140,12 +145,16 @@ class Parser {
       if (readVec3(*it, d.id, "rotation", euler)) d.rotation = rotationFromEulerDegrees(euler);
     }
     if (auto it = j.find("scale"); it != j.end()) {
-      if (it->is_number()) d.scale = Vec3(it->get<float>());
-      else readVec3(*it, d.id, "scale", d.scale);
+      if (it->is_number())
+        d.scale = Vec3(it->get<float>());
+      else
+        readVec3(*it, d.id, "scale", d.scale);
     }
     if (auto it = j.find("look"); it != j.end()) {
-      if (it->is_object()) d.look = *it;
-      else problem(d.id, "\"look\": expected an object, got " + describeJson(*it));
+      if (it->is_object())
+        d.look = *it;
+      else
+        problem(d.id, "\"look\": expected an object, got " + describeJson(*it));
     }
     if (auto it = j.find("components"); it != j.end()) {
       if (!it->is_array()) {
@@ -185,8 +194,10 @@ class Parser {
     cd.type = info;
     cd.fields = c;
     if (auto e = c.find("enabled"); e != c.end()) {
-      if (e->is_boolean()) cd.enabled = e->get<bool>();
-      else problem(d.id, "component " + info->name + ": \"enabled\": expected true or false");
+      if (e->is_boolean())
+        cd.enabled = e->get<bool>();
+      else
+        problem(d.id, "component " + info->name + ": \"enabled\": expected true or false");
     }
     d.components.push_back(std::move(cd));
   }
@@ -208,8 +219,7 @@ const ObjectDescription* SceneDescription::findTemplate(std::string_view id) con
   return nullptr;
 }
 
-std::shared_ptr<const SceneDescription> parseScene(std::string_view text,
-                                                   const std::string& file) {
+std::shared_ptr<const SceneDescription> parseScene(std::string_view text, const std::string& file) {
   std::size_t deep = 0;
   if (!nestingWithin(text, kMaxNesting, deep)) {
     throw SceneError({file + ": " + lineAndColumn(text, deep) + ": nested more than " +
@@ -226,8 +236,8 @@ std::shared_ptr<const SceneDescription> parseScene(std::string_view text,
   auto scene = std::make_shared<SceneDescription>();
   scene->file = file;
   if (!j.is_object()) {
-    throw SceneError({file + ": expected an object with \"objects\" and \"templates\", got " +
-                      describeJson(j)});
+    throw SceneError(
+        {file + ": expected an object with \"objects\" and \"templates\", got " + describeJson(j)});
   }
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (it.key() != "objects" && it.key() != "templates" && it.key() != "comment") {

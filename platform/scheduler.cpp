@@ -14,7 +14,9 @@ namespace {
 constexpr double kTimeSlack = 1e-7;
 }  // namespace
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+  clear();
+}
 
 SequenceHandle Scheduler::start(Component& owner, Sequence sequence) {
   auto h = sequence.release();
@@ -80,8 +82,8 @@ void Scheduler::invoke(Component& target, const MethodInfo& method, double secon
   e.order = nextOrder_++;
   e.due = now_ + seconds;
   e.minFrame = frame_ + 1;
-  e.target = Ref<Component>(
-      std::shared_ptr<Component>(target.gameObject().shared_from_this(), &target));
+  e.target =
+      Ref<Component>(std::shared_ptr<Component>(target.gameObject().shared_from_this(), &target));
   // The aliasing pointer above expires with the object, which owns the component.
   e.method = &method;
   entries_.push_back(std::move(e));

@@ -57,7 +57,9 @@ struct WaitSeconds {
   void await_resume() const noexcept {}
 };
 
-inline WaitSeconds waitSeconds(double seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds waitSeconds(double seconds) {
+  return WaitSeconds{seconds};
+}
 
 // Cancels the sequence it names; 0 names none.
 struct SequenceHandle {

@@ -11,7 +11,9 @@ std::uint64_t splitmix(std::uint64_t& x) noexcept {
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
   return z ^ (z >> 31);
 }
-std::uint64_t rotl(std::uint64_t x, int k) noexcept { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) noexcept {
+  return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::reseed(std::uint64_t seed) noexcept {
@@ -42,7 +44,9 @@ int Random::range(int low, int high) noexcept {
   return static_cast<int>(static_cast<std::int64_t>(low) + static_cast<std::int64_t>(r % span));
 }
 
-float Random::unit() noexcept { return static_cast<float>(next() >> 40) / 16777216.0f; }
+float Random::unit() noexcept {
+  return static_cast<float>(next() >> 40) / 16777216.0f;
+}
 
 void Quality::setLevel(int level, bool applyExpensiveChanges) {
   level_ = level < 0 ? 0 : (level >= kLevelCount ? kLevelCount - 1 : level);

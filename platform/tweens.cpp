@@ -11,23 +11,31 @@ namespace platform {
 namespace {
 constexpr double kTimeSlack = 1e-7;
 
-nlohmann::json vec(Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+nlohmann::json vec(Vec3 v) {
+  return nlohmann::json::array({v.x, v.y, v.z});
+}
 }  // namespace
 
 float applyEase(Ease ease, float t) noexcept {
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuint: return t * t * t * t * t;
-    case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
+    case Ease::Linear:
+      return t;
+    case Ease::InQuint:
+      return t * t * t * t * t;
+    case Ease::OutQuad:
+      return 1.0f - (1.0f - t) * (1.0f - t);
   }
   return t;
 }
 
 const char* easeName(Ease ease) noexcept {
   switch (ease) {
-    case Ease::Linear: return "linear";
-    case Ease::InQuint: return "in-quint";
-    case Ease::OutQuad: return "out-quad";
+    case Ease::Linear:
+      return "linear";
+    case Ease::InQuint:
+      return "in-quint";
+    case Ease::OutQuad:
+      return "out-quad";
   }
   return "?";
 }
@@ -45,8 +53,7 @@ void Tweens::moveTo(GameObject& target, Vec3 to, double duration, Ease ease, Cal
   add(std::move(t), "move");
 }
 
-void Tweens::scaleTo(GameObject& target, Vec3 to, double duration, Ease ease,
-                     Callback onComplete) {
+void Tweens::scaleTo(GameObject& target, Vec3 to, double duration, Ease ease, Callback onComplete) {
   Tween t;
   t.kind = Kind::Scale;
   t.target = target.ref();
@@ -128,8 +135,12 @@ void Tweens::apply(Tween& t, float progress) {
   Transform& tr = o->transform();
   const float e = applyEase(t.ease, progress);
   switch (t.kind) {
-    case Kind::Move: tr.setPosition(glm::mix(t.from, t.to, e)); break;
-    case Kind::Scale: tr.setLocalScale(glm::mix(t.from, t.to, e)); break;
+    case Kind::Move:
+      tr.setPosition(glm::mix(t.from, t.to, e));
+      break;
+    case Kind::Scale:
+      tr.setLocalScale(glm::mix(t.from, t.to, e));
+      break;
     case Kind::Path: {
       const Vec3 p = t.path->pointAt(e);
       tr.setPosition(p);

@@ -138,9 +138,7 @@ class TypedField : public FieldOptions<C, F> {
     FieldOptions<C, F>::optional();
     return *this;
   }
-  TypedField& positive()
-    requires std::is_arithmetic_v<F>
-  {
+  TypedField& positive() requires std::is_arithmetic_v<F> {
     auto m = member_;
     this->spec().checks.push_back([m](const C& c) -> std::optional<std::string> {
       if (c.*m > F(0)) return std::nullopt;
@@ -148,9 +146,7 @@ class TypedField : public FieldOptions<C, F> {
     });
     return *this;
   }
-  TypedField& atLeast(F low)
-    requires std::is_arithmetic_v<F>
-  {
+  TypedField& atLeast(F low) requires std::is_arithmetic_v<F> {
     auto m = member_;
     this->spec().checks.push_back([m, low](const C& c) -> std::optional<std::string> {
       if (c.*m >= low) return std::nullopt;
@@ -217,7 +213,9 @@ class StructBuilder {
 };
 
 template <class S>
-  requires requires(StructBuilder<S>& b) { S::describeFields(b); }
+requires requires(StructBuilder<S>& b) {
+  S::describeFields(b);
+}
 struct FieldTraits<S> {
   static const FieldList<S>& fields() {
     static const FieldList<S> list = [] {
@@ -263,10 +261,8 @@ class TypeBuilder {
     return StructBuilder<C>::addField(*list_, std::move(name), member);
   }
   TypeBuilder& method(std::string name, void (C::*m)()) {
-    info_->methods.push_back(
-        {std::move(name), ArgKind::None, [m](Component& c, const CallArg&) {
-           (static_cast<C&>(c).*m)();
-         }});
+    info_->methods.push_back({std::move(name), ArgKind::None,
+                              [m](Component& c, const CallArg&) { (static_cast<C&>(c).*m)(); }});
     return *this;
   }
   TypeBuilder& method(std::string name, void (C::*m)(bool)) {

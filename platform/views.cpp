@@ -17,7 +17,9 @@ void View::hide() {
   gameObject().setActive(false);
 }
 
-bool View::shown() const noexcept { return gameObject().activeInHierarchy(); }
+bool View::shown() const noexcept {
+  return gameObject().activeInHierarchy();
+}
 
 void Label::setText(const std::string& value) {
   text = value;

@@ -45,9 +45,9 @@ class Label : public Component {
 
 class Button : public Component {
  public:
-  std::string name;              // how a script or a bot presses it
-  std::string text;              // drawn on the control
-  std::vector<float> rect;       // x, y, width, height in reference pixels
+  std::string name;         // how a script or a bot presses it
+  std::string text;         // drawn on the control
+  std::vector<float> rect;  // x, y, width, height in reference pixels
   std::vector<Call> onPress;
 
   // Whether a release at this screen point (real pixels) is over the control.

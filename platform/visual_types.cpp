@@ -3,6 +3,8 @@
 
 namespace platform {
 
-void registerVisualTypes(TypeRegistry& registry) { (void)registry; }
+void registerVisualTypes(TypeRegistry& registry) {
+  (void)registry;
+}
 
 }  // namespace platform

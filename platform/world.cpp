@@ -27,7 +27,9 @@ World::World(WorldOptions options)
   registerPlatformTypes();
 }
 
-World::~World() { clearScene(); }
+World::~World() {
+  clearScene();
+}
 
 void World::warn(const std::string& message) {
   recorder_.record("warning", "", {{"message", message}});
@@ -146,8 +148,7 @@ void World::instantiateScene() {
   for (const auto& [id, o] : local) ids_[id] = o;
   std::vector<std::string> problems;
   LoadContext ctx(
-      scene_->file,
-      [this](std::string_view id) { return find(id); },
+      scene_->file, [this](std::string_view id) { return find(id); },
       [this](std::string_view id) { return scene_->findTemplate(id) != nullptr; }, problems);
   applyFields(created, ctx);
   assert(problems.empty() && "scene descriptions are validated when they are parsed");
@@ -182,8 +183,7 @@ GameObject* World::spawn(const TemplateRef& templ, Vec3 position, Quat rotation)
   // The copy is active, whatever the template says.
   root->activeSelf_ = true;
   recorder_.record("spawn", root->id(),
-                   {{"template", templ.id},
-                    {"position", {position.x, position.y, position.z}}});
+                   {{"template", templ.id}, {"position", {position.x, position.y, position.z}}});
   root->propagateActivation(true);
   return root;
 }
@@ -210,9 +210,8 @@ bool World::callByName(Component& target, std::string_view method, const CallArg
 void World::queueStart(Component& component) {
   if (component.started_ || component.startQueued_) return;
   component.startQueued_ = true;
-  pendingStarts_.push_back(
-      Ref<Component>(std::shared_ptr<Component>(component.gameObject().shared_from_this(),
-                                                &component)));
+  pendingStarts_.push_back(Ref<Component>(
+      std::shared_ptr<Component>(component.gameObject().shared_from_this(), &component)));
 }
 
 void World::runStarts() {

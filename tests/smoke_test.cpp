@@ -8,7 +8,9 @@ using namespace platform;
 
 TEST(Smoke, LoadsAMinimalScene) {
   game::registerGameTypes();
-  auto scene = parseScene(R"({"objects": [{"id": "ui", "components": [{"type": "Label", "text": "hi"}]}]})", "mini.json");
+  auto scene =
+      parseScene(R"({"objects": [{"id": "ui", "components": [{"type": "Label", "text": "hi"}]}]})",
+                 "mini.json");
   World world;
   world.load(scene);
   world.step();

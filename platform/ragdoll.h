@@ -1,0 +1,41 @@
+// The ragdoll hit reaction: a manager on a character that makes hit body parts flinch against a
+// force and blend back, and the marker on a body-part collider that names its body part and its
+// manager. Requests closer together than the manager's minimum interval are refused unless
+// asked to ignore it. Both outcomes are recorded.
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+
+namespace platform {
+
+class RagdollManager : public Component {
+ public:
+  float minTimeBetweenHits = 0.1f;
+  float blendBackSeconds = 0.4f;
+
+  // Returns whether the reaction was started.
+  bool startHitReaction(const std::vector<int>& bodyParts, Vec3 forceVelocity, bool ignoreMinTime);
+
+  struct Hit {
+    std::vector<int> bodyParts;
+    Vec3 force{0.0f};
+    double time = -1.0;
+  };
+  [[nodiscard]] const Hit& lastHit() const noexcept { return last_; }
+
+ private:
+  Hit last_;
+  bool anyHit_ = false;
+};
+
+class BodyColliderMarker : public Component {
+ public:
+  int bodyPartIndex = 0;
+  Ref<RagdollManager> manager;
+};
+
+}  // namespace platform

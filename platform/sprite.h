@@ -1,0 +1,44 @@
+// Textures (named pictures of a given pixel size, drawn by the renderer from their file), sprites
+// made from a texture, and the sprite renderer that shows one sprite. Setting a sprite is recorded.
+#pragma once
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/field_traits.h"
+#include "platform/math.h"
+
+namespace platform {
+
+struct Texture {
+  std::string name;
+  std::string file;  // relative to the assets folder
+  int width = 0;
+  int height = 0;
+  static void describeFields(StructBuilder<Texture>& b);
+};
+
+struct Sprite {
+  Texture texture;
+  Vec2 rectPosition{0.0f};
+  Vec2 rectSize{0.0f};
+  Vec2 pivot{0.5f};
+  float pixelsPerUnit = 100.0f;
+
+  static Sprite create(const Texture& texture, Vec2 rectPosition, Vec2 rectSize, Vec2 pivot,
+                       float pixelsPerUnit);
+  // Size in world units.
+  [[nodiscard]] Vec2 worldSize() const noexcept { return rectSize / pixelsPerUnit; }
+};
+
+class SpriteRenderer : public Component {
+ public:
+  void setSprite(const Sprite& sprite);
+  [[nodiscard]] const Sprite* sprite() const noexcept { return hasSprite_ ? &sprite_ : nullptr; }
+
+ private:
+  Sprite sprite_;
+  bool hasSprite_ = false;
+};
+
+}  // namespace platform
