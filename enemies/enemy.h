@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "enemies/bar.h"
+#include "flow/vocabulary.h"
 #include "platform/field_traits.h"
 #include "platform/ref.h"
 #include "platform/sequence.h"
@@ -18,7 +19,8 @@ class Enemy : public platform::Component {
   std::vector<platform::Texture> happyangry;
   platform::TemplateRef dieskeleton;
   platform::TemplateRef debrivfx;
-  std::vector<bool> Zoneeated;
+  // Six whole zones when the scene leaves the field out.
+  std::vector<bool> Zoneeated = std::vector<bool>(kBodyZoneCount, false);
   bool Killed = false;
   float Enemyspeed = 0.0f;
   std::vector<Bar> Bodyinsect;

@@ -3,6 +3,7 @@
 // trigger is set (for example the throw animation's calls), scaled by the playback speed.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,22 +26,30 @@ class Animator : public Component {
 
   void setBool(const std::string& name, bool value);
   [[nodiscard]] bool getBool(const std::string& name) const;
+  // Starts the clip of every event on this trigger; a clip starts playing in the next frame,
+  // so an event at time t calls in the first frame at least t of clip time later.
   void setTrigger(const std::string& name);
   // How many times the trigger has been set.
   [[nodiscard]] int triggerCount(const std::string& name) const;
+  // Scales the clip time of every pending event; 0 freezes them.
   void setSpeed(float speed);
   [[nodiscard]] float speed() const noexcept { return speed_; }
 
   void update() override;
+  // A disabled controller stops its clips: their pending events are dropped.
+  void onDisable() override;
 
  private:
   struct Pending {
     std::size_t event;
-    float clipTime;
+    double clipTime;
+    // Clips advance from the frame after their trigger, whatever the order of frame hooks.
+    std::uint64_t startFrame;
   };
   std::map<std::string, bool, std::less<>> bools_;
   std::map<std::string, int, std::less<>> triggers_;
   std::vector<Pending> pending_;
+  std::vector<std::size_t> due_;  // reused each frame
   float speed_ = 1.0f;
 };
 

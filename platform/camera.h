@@ -19,7 +19,10 @@ class Camera : public Component {
 
   [[nodiscard]] Vec3 screenToWorld(Vec3 screenPoint) const noexcept;
   [[nodiscard]] Vec3 worldToScreen(Vec3 worldPoint) const noexcept;
+  // World to camera space: x right, y up, z forward (the viewing direction), no scale.
   [[nodiscard]] Mat4 viewMatrix() const noexcept;
+  // Camera space to OpenGL clip space (depth -1 at nearClip to 1 at farClip), for the world's
+  // screen aspect; it agrees with screenToWorld and worldToScreen.
   [[nodiscard]] Mat4 projectionMatrix() const noexcept;
 };
 

@@ -21,6 +21,36 @@ struct EnumNames<ColliderShape> {
        {ColliderShape::Capsule, "capsule"}}};
 };
 
+// Axis-aligned world bounds.
+struct WorldBounds {
+  Vec3 min{0.0f};
+  Vec3 max{0.0f};
+};
+
+// A collider's volume placed in the world, which the overlap tests work on. A sphere is a capsule
+// whose segment has no length, so there are only two kinds: oriented boxes and rounded segments.
+struct ColliderVolume {
+  bool isBox = true;
+  Vec3 center{0.0f};
+  // Box: its unit axes in the world and the half size along each.
+  std::array<Vec3, 3> axes{kWorldRight, kWorldUp, kWorldForward};
+  Vec3 halfExtents{0.5f};
+  // Sphere and capsule: every point within `radius` of the segment from `segmentA` to `segmentB`.
+  Vec3 segmentA{0.0f};
+  Vec3 segmentB{0.0f};
+  float radius = 0.0f;
+
+  [[nodiscard]] WorldBounds bounds() const noexcept;
+  // The thinnest full extent of the volume: a fast volume must not skip more than about half of it.
+  [[nodiscard]] float smallestExtent() const noexcept;
+  [[nodiscard]] ColliderVolume movedBy(Vec3 offset) const noexcept;
+  // Where the vertical line through (x, z) enters and leaves the volume; false if it misses.
+  [[nodiscard]] bool verticalSpan(float x, float z, float& bottom, float& top) const noexcept;
+};
+
+// Whether two volumes overlap; touching counts.
+[[nodiscard]] bool volumesOverlap(const ColliderVolume& a, const ColliderVolume& b) noexcept;
+
 class Collider : public Component {
  public:
   ColliderShape shape = ColliderShape::Box;
@@ -31,14 +61,14 @@ class Collider : public Component {
   bool isTrigger = false;
 
   // Axis-aligned world bounds of the volume.
-  struct Bounds {
-    Vec3 min{0.0f};
-    Vec3 max{0.0f};
-  };
+  using Bounds = WorldBounds;
   [[nodiscard]] Bounds worldBounds() const noexcept;
   [[nodiscard]] Vec3 worldCenter() const noexcept;
   // Whether two colliders' volumes overlap now.
   [[nodiscard]] bool overlaps(const Collider& other) const noexcept;
+  // The volume at the object's current pose: rotated with it and scaled by its lossy scale (a
+  // sphere by the largest scale component, a capsule's radius by the larger of x and z).
+  [[nodiscard]] ColliderVolume worldVolume() const noexcept;
 
   void onEnable() override;
   void onDisable() override;

@@ -28,9 +28,13 @@ void Component::setEnabled(bool enabled) {
       awoken_ = true;
       awake();
     }
-    onEnable();
-    world().queueStart(*this);
-  } else {
+    if (!live_ && enabled_ && gameObject_->activeInHierarchy()) {
+      live_ = true;
+      onEnable();
+      world().queueStart(*this);
+    }
+  } else if (live_) {
+    live_ = false;
     onDisable();
   }
 }
@@ -46,7 +50,9 @@ void Component::stopSequence(SequenceHandle handle) {
 void Component::invoke(std::string_view method, double seconds) {
   const MethodInfo* m = type_->findMethod(method);
   assert(m != nullptr && "delayed call of a method that is not registered");
-  if (m == nullptr) return;
+  // A delayed call passes no argument, so only methods without one can be called this way.
+  assert((m == nullptr || m->arg == ArgKind::None) && "delayed call of a method with an argument");
+  if (m == nullptr || m->arg != ArgKind::None) return;
   world().scheduler().invoke(*this, *m, seconds);
 }
 

@@ -58,6 +58,8 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool startQueued_ = false;
+  // Its enable hook has run and its disable hook has not run since: the two always pair up.
+  bool live_ = false;
 };
 
 }  // namespace platform

@@ -104,9 +104,11 @@ struct FieldTraits<Vec3> {
 template <>
 struct FieldTraits<Vec2> {
   static std::optional<std::string> load(Vec2& out, const nlohmann::json& j, LoadContext&) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number() ||
-        !std::isfinite(j[0].get<double>()) || !std::isfinite(j[1].get<double>())) {
-      return "expected a list of 2 numbers [x, y], got " + describeJson(j);
+    auto usable = [](const nlohmann::json& v) {
+      return v.is_number() && std::isfinite(v.get<double>()) && std::abs(v.get<double>()) <= 1e30;
+    };
+    if (!j.is_array() || j.size() != 2 || !usable(j[0]) || !usable(j[1])) {
+      return "expected a list of 2 finite numbers [x, y], got " + describeJson(j);
     }
     out = Vec2(j[0].get<float>(), j[1].get<float>());
     return std::nullopt;

@@ -22,27 +22,33 @@ void GameObject::setActive(bool active) {
 }
 
 void GameObject::propagateActivation(bool parentActive) {
-  const bool now = parentActive && activeSelf_;
+  const bool now = parentActive && activeSelf_ && !removed_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  // A hook may change this object's activity again. The nested change then does the whole work
+  // for the new state, so the loops below stop as soon as the state is no longer theirs.
   if (now) {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
+    for (std::size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
       Component& c = *components_[i];
       if (!c.awoken_) {
         c.awoken_ = true;
         c.awake();
       }
-      if (c.enabled_ && activeInHierarchy_) {
+      if (c.enabled_ && activeInHierarchy_ && !c.live_) {
+        c.live_ = true;
         c.onEnable();
         world_->queueStart(c);
       }
     }
   } else {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
+    for (std::size_t i = 0; i < components_.size() && !activeInHierarchy_; ++i) {
       Component& c = *components_[i];
-      if (c.enabled_ && c.awoken_) c.onDisable();
+      if (c.live_) {
+        c.live_ = false;
+        c.onDisable();
+      }
     }
-    world_->scheduler().cancelOwnedBy(*this);
+    if (!activeInHierarchy_) world_->scheduler().cancelOwnedBy(*this);
   }
   for (std::size_t i = 0; i < children_.size(); ++i) {
     children_[i]->propagateActivation(activeInHierarchy_);

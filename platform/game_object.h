@@ -39,6 +39,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // Marks the object and its subtree for removal at the end of the frame.
   void destroy();
   [[nodiscard]] bool destroyPending() const noexcept { return destroyPending_; }
+  // Taken out of the scene (destroyed at the end of a frame, or its scene unloaded).
+  [[nodiscard]] bool removed() const noexcept { return removed_; }
 
   [[nodiscard]] Ref<GameObject> ref() { return Ref<GameObject>(shared_from_this()); }
 

@@ -15,8 +15,11 @@ class ParticleSystem : public Component {
   float size = 0.2f;      // world units
   Vec3 color{0.1f, 0.1f, 0.1f};
 
-  // Plays this system and, with children, every system on its descendants.
+  // Plays this system and, with children, every system on its object's active descendants
+  // (not other systems on its own object). A system already playing goes on untouched and
+  // records nothing.
   void play(bool withChildren = true);
+  // Likewise; stopping a stopped system records nothing.
   void stop(bool withChildren = true);
   [[nodiscard]] bool isPlaying() const noexcept { return playing_; }
   [[nodiscard]] double startedAt() const noexcept { return startedAt_; }

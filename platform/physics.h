@@ -4,8 +4,17 @@
 // a fixed order (by the colliders' creation order), so runs repeat exactly. Colliders that moved
 // far since the last step are swept along their motion, so a fast bullet cannot pass through a
 // thin zone between two frames.
+//
+// Delivery: for each pair that began to overlap (A is the collider registered first), every
+// enabled component of A's object gets onTriggerEnter(B) in component order, then every enabled
+// component of B's object gets onTriggerEnter(A). Entries are collected after the whole pair
+// search and handed out afterwards, so a receiver may disable colliders, deactivate, destroy or
+// spawn objects: each call is made only while both colliders are still enabled on active objects
+// that are not marked for destruction. Two colliders on the same object never pair. A collider
+// disabled and enabled again is a new collider (it re-enters what it overlaps), registered last.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +24,7 @@
 namespace platform {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 class World;
 
@@ -36,8 +46,14 @@ class Physics {
   void removeBody(Rigidbody& body);
 
   [[nodiscard]] std::size_t colliderCount() const noexcept;
-  // Height of the top of the ground (colliders tagged "Ground") under a point, if any.
+  [[nodiscard]] std::size_t bodyCount() const noexcept;
+  // Height of the top of the ground (colliders tagged "Ground") under a point, if any. A ground
+  // volume is under the point when the point is above its bottom there, so a point sunk into the
+  // ground sees the top above it. `ignore` (and its descendants) is left out: a body never stands
+  // on itself.
   [[nodiscard]] bool groundHeightAt(Vec3 point, float& height) const noexcept;
+  [[nodiscard]] bool groundHeightAt(Vec3 point, float& height,
+                                    const GameObject* ignore) const noexcept;
 
  private:
   World* world_;

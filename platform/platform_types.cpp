@@ -1,6 +1,7 @@
 #include "platform/platform_types.h"
 
 #include "platform/type_registry.h"
+#include "platform/trigger_call.h"
 #include "platform/views.h"
 
 namespace platform {
@@ -19,6 +20,9 @@ void registerViewTypes(TypeRegistry& r) {
   r.add<Button>("Button").field("text", &Button::text).optional();
   r.add<Button>("Button").field("rect", &Button::rect).size(4);
   r.add<Button>("Button").field("onPress", &Button::onPress);
+  r.add<TriggerCall>("TriggerCall").field("tag", &TriggerCall::tag);
+  r.add<TriggerCall>("TriggerCall").field("onEnter", &TriggerCall::onEnter);
+  r.add<TriggerCall>("TriggerCall").field("once", &TriggerCall::once).optional();
 }
 }  // namespace
 

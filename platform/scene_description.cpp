@@ -1,5 +1,6 @@
 #include "platform/scene_description.h"
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -145,10 +146,15 @@ class Parser {
       if (readVec3(*it, d.id, "rotation", euler)) d.rotation = rotationFromEulerDegrees(euler);
     }
     if (auto it = j.find("scale"); it != j.end()) {
-      if (it->is_number())
-        d.scale = Vec3(it->get<float>());
-      else
+      if (it->is_number()) {
+        const double v = it->get<double>();
+        if (std::isfinite(v) && std::abs(v) <= 1e30)
+          d.scale = Vec3(static_cast<float>(v));
+        else
+          problem(d.id, "\"scale\": expected a finite number, got " + describeJson(*it));
+      } else {
         readVec3(*it, d.id, "scale", d.scale);
+      }
     }
     if (auto it = j.find("look"); it != j.end()) {
       if (it->is_object())
@@ -180,9 +186,11 @@ class Parser {
       problem(d.id, "a component must be an object with a \"type\", got " + describeJson(c));
       return;
     }
-    auto type = c.find("type");
+    // The type is named by "type", or by "component" for a type that has a field called "type".
+    const char* typeKey = c.contains("component") ? "component" : "type";
+    auto type = c.find(typeKey);
     if (type == c.end() || !type->is_string()) {
-      problem(d.id, "a component has no \"type\" text");
+      problem(d.id, std::string("a component has no \"") + typeKey + "\" text naming its type");
       return;
     }
     const TypeInfo* info = TypeRegistry::global().find(type->get<std::string>());
@@ -193,6 +201,8 @@ class Parser {
     ComponentDescription cd;
     cd.type = info;
     cd.fields = c;
+    cd.fields.erase(typeKey);
+    cd.fields.erase("enabled");
     if (auto e = c.find("enabled"); e != c.end()) {
       if (e->is_boolean())
         cd.enabled = e->get<bool>();
@@ -231,6 +241,9 @@ std::shared_ptr<const SceneDescription> parseScene(std::string_view text, const 
   } catch (const nlohmann::json::parse_error& e) {
     throw SceneError({file + ": " + lineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) +
                       ": not valid JSON (" + e.what() + ")"});
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for any type ("1e400") is not a syntax error to the parser.
+    throw SceneError({file + ": not valid JSON (" + e.what() + ")"});
   }
   std::vector<std::string> problems;
   auto scene = std::make_shared<SceneDescription>();
@@ -254,10 +267,11 @@ std::shared_ptr<const SceneDescription> parseScene(std::string_view text, const 
   if (auto it = j.find("templates"); it != j.end()) {
     parser.objects(*it, "templates", scene->templates);
   }
-  if (problems.empty()) {
-    auto more = World::validate(*scene);
-    problems.insert(problems.end(), more.begin(), more.end());
-  }
+  // The fields are checked even when the layout had problems, so that one run of the loader
+  // names every problem of the file. Objects and components that could not be described are
+  // left out of this check; they are already reported.
+  auto more = World::validate(*scene);
+  problems.insert(problems.end(), more.begin(), more.end());
   if (!problems.empty()) throw SceneError(std::move(problems));
   return scene;
 }

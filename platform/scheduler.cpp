@@ -12,6 +12,11 @@ namespace platform {
 namespace {
 // Waits are compared with a little slack so that 2 s of 1/60 s frames is 2 s.
 constexpr double kTimeSlack = 1e-7;
+
+// A negative or not-a-number wait is taken as 0: it resumes in the next frame.
+double usableWait(double seconds) noexcept {
+  return seconds >= 0.0 ? seconds : 0.0;
+}
 }  // namespace
 
 Scheduler::~Scheduler() {
@@ -54,7 +59,7 @@ void Scheduler::resume(std::size_t index) {
 }
 
 void Scheduler::scheduleWait(Entry& e) {
-  e.due = now_ + e.coroutine.promise().waitSeconds;
+  e.due = now_ + usableWait(e.coroutine.promise().waitSeconds);
   e.minFrame = frame_ + 1;
   e.order = nextOrder_++;
 }
@@ -80,7 +85,7 @@ void Scheduler::invoke(Component& target, const MethodInfo& method, double secon
   Entry e;
   e.id = nextId_++;
   e.order = nextOrder_++;
-  e.due = now_ + seconds;
+  e.due = now_ + usableWait(seconds);
   e.minFrame = frame_ + 1;
   e.target =
       Ref<Component>(std::shared_ptr<Component>(target.gameObject().shared_from_this(), &target));
@@ -111,23 +116,32 @@ void Scheduler::run() {
         e->cancelled = true;  // a delayed call runs once
         Component* target = e->target.get();
         const MethodInfo* method = e->method;
-        if (target != nullptr) method->call(*target, CallArg{});
+        // A destroyed target is dropped, an inactive one is still called.
+        if (target != nullptr && !target->gameObject().removed()) method->call(*target, CallArg{});
       }
     }
   }
-  // Drop what has ended; never destroy a coroutine frame while it runs.
-  std::erase_if(entries_, [](Entry& e) {
+  dropEnded();
+}
+
+void Scheduler::dropEnded() {
+  // Never destroy a coroutine frame while it runs. The frames are destroyed once the entries are
+  // gone, so that whatever their locals do on the way out cannot touch a list being erased.
+  ended_.clear();
+  std::erase_if(entries_, [this](Entry& e) {
     if (!e.cancelled || e.running) return false;
-    if (e.coroutine) e.coroutine.destroy();
+    if (e.coroutine) ended_.push_back(e.coroutine);
     return true;
   });
+  for (auto h : ended_) h.destroy();
+  ended_.clear();
 }
 
 void Scheduler::clear() noexcept {
-  for (auto& e : entries_) {
-    if (e.coroutine && !e.running) e.coroutine.destroy();
-  }
-  entries_.clear();
+  // A sequence whose step is running (it reloaded the scene itself) keeps its entry, cancelled,
+  // so that its step can finish; the next run drops it.
+  for (auto& e : entries_) e.cancelled = true;
+  dropEnded();
 }
 
 std::size_t Scheduler::pendingCount() const noexcept {

@@ -62,6 +62,7 @@ class Scheduler {
   };
 
   void resume(std::size_t index);
+  void dropEnded();
   void scheduleWait(Entry& e);
   Entry* findEntry(std::uint64_t id) noexcept;
 
@@ -71,6 +72,7 @@ class Scheduler {
   std::uint64_t nextOrder_ = 1;
   std::vector<Entry> entries_;
   std::vector<std::uint64_t> dueIds_;
+  std::vector<coro::coroutine_handle<Sequence::promise_type>> ended_;
 };
 
 }  // namespace platform

@@ -12,11 +12,14 @@
 
 namespace platform {
 
+// The curve is built in world space on first use and kept: a spline's object must not move,
+// turn or scale once anything has followed or measured it.
 class Spline : public Component {
  public:
-  std::vector<Vec3> points;
+  std::vector<Vec3> points;  // at least two
 
   [[nodiscard]] float length();
+  // Distances are clamped to [0, length()].
   [[nodiscard]] Vec3 pointAtDistance(float distance);
   // Unit direction of travel at that distance.
   [[nodiscard]] Vec3 directionAtDistance(float distance);
@@ -33,9 +36,9 @@ class SplineFollower : public Component {
   bool faceDirection = true;  // turn to face along the curve
 
   [[nodiscard]] float getFollowSpeed() const noexcept { return followSpeed; }
-  // Recorded.
+  // Recorded. A negative speed runs back towards the start.
   void setFollowSpeed(float speed);
-  // Follows this spline from its start from now on.
+  // Follows this spline from its start from now on, placed there at once. Recorded.
   void setSpline(Spline& newSpline);
   [[nodiscard]] float distance() const noexcept { return distance_; }
   [[nodiscard]] bool atEnd() const noexcept;

@@ -6,6 +6,7 @@
 
 #include "platform/component.h"
 #include "platform/field_traits.h"
+#include "platform/type_registry.h"
 #include "platform/math.h"
 
 namespace platform {

@@ -126,8 +126,10 @@ int Tweens::countFor(const GameObject& target) const noexcept {
 
 std::size_t Tweens::activeCount() const noexcept {
   std::size_t n = 0;
-  for (const auto& t : tweens_) n += t.dead ? 0 : 1;
-  return n + added_.size();
+  for (const auto* list : {&tweens_, &added_}) {
+    for (const auto& t : *list) n += t.dead ? 0 : 1;
+  }
+  return n;
 }
 
 void Tweens::apply(Tween& t, float progress) {

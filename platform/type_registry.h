@@ -301,7 +301,7 @@ TypeBuilder<C> TypeRegistry::add(std::string name) {
     list = std::make_shared<FieldList<C>>();
     info.create = [] { return std::make_shared<C>(); };
     info.loadFields = [l = list](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-      l->loadAll(static_cast<C&>(c), j, ctx, {"type", "enabled"});
+      l->loadAll(static_cast<C&>(c), j, ctx);
     };
   }
   return TypeBuilder<C>(info, list);

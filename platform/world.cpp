@@ -177,7 +177,9 @@ GameObject* World::spawn(const TemplateRef& templ, Vec3 position, Quat rotation)
       },
       [this](std::string_view id) { return scene_->findTemplate(id) != nullptr; }, problems);
   applyFields(created, ctx);
-  assert(problems.empty());
+  // The template was checked with the scene; what can still fail is a reference to a scene
+  // object destroyed since. The field is left empty, as a reference to it would read by now.
+  for (const auto& p : problems) warn("spawn of \"" + templ.id + "\": " + p);
   root->transform_.setLocalPosition(position);
   root->transform_.setLocalRotation(rotation);
   // The copy is active, whatever the template says.
@@ -270,18 +272,31 @@ void World::runFor(double seconds) {
 
 void World::flushDestroyed() {
   bool any = false;
-  for (const auto& o : objects_) any = any || o->destroyPending_;
+  for (const auto& o : objects_) any = any || (o->destroyPending_ && !o->removed_);
   if (!any) return;
-  for (const auto& o : objects_) {
-    if (!o->destroyPending_) continue;
-    if (o->activeInHierarchy_) {
-      for (auto& c : o->components_) {
-        if (c->enabled_ && c->awoken_) c->onDisable();
+  // The disable hooks run here may destroy or spawn more objects: objects destroyed by them go in
+  // the same frame, in a few more rounds at most (a hook that keeps destroying what it spawns
+  // leaves the rest to the next frame).
+  constexpr int kMaxRounds = 8;
+  for (int round = 0; any && round < kMaxRounds; ++round) {
+    any = false;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+      GameObject* o = objects_[i].get();
+      if (!o->destroyPending_ || o->removed_) continue;
+      any = true;
+      if (o->activeInHierarchy_) {
+        o->activeInHierarchy_ = false;
+        for (std::size_t k = 0; k < o->components_.size(); ++k) {
+          Component& c = *o->components_[k];
+          if (c.live_) {
+            c.live_ = false;
+            c.onDisable();
+          }
+        }
       }
-      o->activeInHierarchy_ = false;
+      scheduler_.cancelOwnedBy(*o);
+      o->removed_ = true;
     }
-    scheduler_.cancelOwnedBy(*o);
-    o->removed_ = true;
   }
   for (const auto& o : objects_) {
     if (!o->removed_) continue;

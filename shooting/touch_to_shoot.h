@@ -39,8 +39,14 @@ class TouchToShoot : public platform::Component {
   }
 
  private:
-  void throwFromNextHand();
+  // The throw from the next hand; the frame hook's throw also starts the throw animation.
+  void throwFromNextHand(bool startAnimation);
   platform::Sequence sendbullet(platform::Ref<platform::GameObject> bullet, float dis);
+  // One leg of a bullet's flight (0, 1 or 2); each completed leg starts the next.
+  void flyLeg(const platform::Ref<platform::GameObject>& bullet, float dis, int leg);
+  [[nodiscard]] platform::Vec3 screenPointToWorld(platform::Vec2 screen, float depth,
+                                                  platform::Vec3 fallback) const;
+  [[nodiscard]] platform::Ref<TouchToShoot> self();
 
   bool isanimated = false;
   bool armdroite = false;

@@ -1,0 +1,218 @@
+#include "app/sim/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string_view>
+
+namespace sim {
+
+namespace {
+
+// A whole number written in decimal digits only (no sign, no spaces, no suffix).
+template <class Int>
+bool parseWhole(std::string_view text, Int& out) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool parseNumber(std::string_view text, double& out) {
+  if (text.empty() || text.front() == '+' || text.front() == ' ') return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+std::string quoted(std::string_view s) {
+  return "\"" + std::string(s) + "\"";
+}
+
+// What each option does with its value; returns an error message, or an empty one.
+using Apply = std::function<std::string(Options&, const std::string&)>;
+
+struct OptionSpec {
+  std::string_view name;
+  bool takesValue;
+  Apply apply;
+};
+
+std::string wholeInRange(const std::string& option, const std::string& value, const char* what,
+                         int low, int high, int& out) {
+  int n = 0;
+  if (!parseWhole(value, n) || n < low || n > high) {
+    return option + ": expected " + what + " from " + std::to_string(low) + " to " +
+           std::to_string(high) + ", got " + quoted(value);
+  }
+  out = n;
+  return {};
+}
+
+std::string applyScreen(Options& o, const std::string& value) {
+  const std::string expected = "--screen: expected WIDTHxHEIGHT in pixels, each from 1 to " +
+                               std::to_string(kMaxScreenSide) + " (like 1080x1920), got " +
+                               quoted(value);
+  const auto x = value.find('x');
+  if (x == std::string::npos) return expected;
+  int w = 0;
+  int h = 0;
+  if (!parseWhole(std::string_view(value).substr(0, x), w) ||
+      !parseWhole(std::string_view(value).substr(x + 1), h)) {
+    return expected;
+  }
+  if (w < 1 || h < 1 || w > kMaxScreenSide || h > kMaxScreenSide) return expected;
+  o.screenWidth = w;
+  o.screenHeight = h;
+  return {};
+}
+
+std::string applySeconds(Options& o, const std::string& value) {
+  double s = 0.0;
+  if (!parseNumber(value, s) || !(s > 0.0) || s > kMaxSeconds) {
+    return "--seconds: expected a number of simulated seconds above 0 and at most " +
+           std::to_string(static_cast<long long>(kMaxSeconds)) + ", got " + quoted(value);
+  }
+  o.seconds = s;
+  return {};
+}
+
+std::string applySeed(Options& o, const std::string& value) {
+  std::uint64_t seed = 0;
+  if (!parseWhole(value, seed)) {
+    return "--seed: expected a whole number from 0 to 18446744073709551615, got " + quoted(value);
+  }
+  o.seed = seed;
+  return {};
+}
+
+std::string nonEmptyFile(const std::string& option, const std::string& value) {
+  if (value.empty()) return option + ": expected a file name, got an empty text";
+  return {};
+}
+
+const std::vector<OptionSpec>& optionTable() {
+  static const std::vector<OptionSpec> table = {
+      {"--scene", true,
+       [](Options& o, const std::string& v) {
+         o.scene = v;
+         return nonEmptyFile("--scene", v);
+       }},
+      {"--settings", true,
+       [](Options& o, const std::string& v) {
+         o.settings = v;
+         return nonEmptyFile("--settings", v);
+       }},
+      {"--seed", true, applySeed},
+      {"--fps", true,
+       [](Options& o, const std::string& v) {
+         return wholeInRange("--fps", v, "a whole number of frames per second", 1, kMaxFps, o.fps);
+       }},
+      {"--screen", true, applyScreen},
+      {"--input", true,
+       [](Options& o, const std::string& v) {
+         o.input = v;
+         return nonEmptyFile("--input", v);
+       }},
+      {"--autoplay", false,
+       [](Options& o, const std::string&) {
+         o.autoplay = true;
+         return std::string();
+       }},
+      {"--levels", true,
+       [](Options& o, const std::string& v) {
+         int n = 0;
+         std::string e =
+             wholeInRange("--levels", v, "a whole number of level results", 1, kMaxLevels, n);
+         if (e.empty()) o.levels = n;
+         return e;
+       }},
+      {"--seconds", true, applySeconds},
+      {"--trace", true,
+       [](Options& o, const std::string& v) {
+         o.trace = v;
+         return nonEmptyFile("--trace", v);
+       }},
+      {"--quiet", false,
+       [](Options& o, const std::string&) {
+         o.quiet = true;
+         return std::string();
+       }},
+      {"--check", true,
+       [](Options& o, const std::string& v) {
+         o.mode = Mode::Check;
+         o.checkFile = v;
+         return nonEmptyFile("--check", v);
+       }},
+  };
+  return table;
+}
+
+const OptionSpec* findOption(std::string_view name) {
+  for (const auto& spec : optionTable()) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+  for (const auto& a : args) {
+    if (a == "--help" || a == "-h") {
+      Options o;
+      o.mode = Mode::Help;
+      return {o, {}};
+    }
+  }
+  Options o;
+  std::set<std::string, std::less<>> seen;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    const OptionSpec* spec = findOption(name);
+    if (spec == nullptr) {
+      if (name.rfind("--", 0) == 0) {
+        return {std::nullopt, "unknown option " + quoted(name) + " (see --help)"};
+      }
+      return {std::nullopt, "unexpected argument " + quoted(name) +
+                                "; every value follows the option it belongs to (see --help)"};
+    }
+    if (!seen.insert(name).second) return {std::nullopt, name + " is given more than once"};
+    std::string value;
+    if (spec->takesValue) {
+      if (i + 1 >= args.size()) return {std::nullopt, name + ": a value must follow it"};
+      value = args[++i];
+    }
+    if (std::string error = spec->apply(o, value); !error.empty()) return {std::nullopt, error};
+  }
+  if (o.mode == Mode::Check && seen.size() > 1) {
+    return {std::nullopt, "--check FILE takes no other options"};
+  }
+  if (o.input && o.autoplay) {
+    return {std::nullopt,
+            "--input and --autoplay cannot be used together: a run is played either by a script "
+            "or by the bot"};
+  }
+  return {o, {}};
+}
+
+std::string usageText() {
+  return R"(usage: insect-sim [options]        run the game headless
+       insect-sim --check FILE    check a scene file for errors and warnings
+
+options:
+  --scene FILE      the scene to play (default: assets/game.json, else the shipped one)
+  --settings FILE   the file of stored integers (default: in memory, all 0)
+  --seed N          seed of the game's random numbers and of the bot (default 1)
+  --fps N           frames per simulated second, a fixed step (default 60, 1 to 1000)
+  --screen WxH      screen size in pixels (default 1080x1920)
+  --input FILE      a script of timed taps and control presses (see docs/sim.md)
+  --autoplay        let the bot play, through the same input as a person
+  --levels N        stop after N level results
+  --seconds S       stop after S simulated seconds
+  --trace FILE      write every recorded event as JSON lines ("-": standard output)
+  --quiet           print only the totals line
+  --help            print this text
+)";
+}
+
+}  // namespace sim

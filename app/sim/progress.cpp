@@ -1,0 +1,43 @@
+#include "app/sim/progress.h"
+
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+
+std::string seconds(double s) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f s", s);
+  return buffer;
+}
+
+std::string count(long long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string levelLine(const LevelResult& r) {
+  return "level " + std::to_string(r.number) + " (index " + std::to_string(r.index) +
+         "): " + (r.won ? "won" : "lost") + " at " + seconds(r.time) + ", " +
+         count(r.throws, "throw", "throws") + ", " +
+         count(r.enemiesKilled, "enemy killed", "enemies killed");
+}
+
+std::string totalsLine(const std::vector<LevelResult>& results, double simulatedSeconds) {
+  long long won = 0;
+  long long throws = 0;
+  long long killed = 0;
+  for (const auto& r : results) {
+    won += r.won ? 1 : 0;
+    throws += r.throws;
+    killed += r.enemiesKilled;
+  }
+  const auto levels = static_cast<long long>(results.size());
+  return "totals: " + count(levels, "level", "levels") + ", " + std::to_string(won) + " won, " +
+         std::to_string(levels - won) + " lost, " + seconds(simulatedSeconds) + " simulated, " +
+         count(throws, "throw", "throws") + ", " + count(killed, "enemy killed", "enemies killed");
+}
+
+}  // namespace sim

@@ -1,0 +1,19 @@
+// The progress lines a run prints: one per level result and a closing line of totals. They hold
+// simulated times only, so the same run prints the same lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/sim/level_results.h"
+
+namespace sim {
+
+// "level 3 (index 2): won at 84.53 s, 14 throws, 5 enemies killed"
+[[nodiscard]] std::string levelLine(const LevelResult& result);
+// "totals: 12 levels, 10 won, 2 lost, 1002.40 s simulated, 160 throws, 55 enemies killed";
+// throws and kills are summed over the level results.
+[[nodiscard]] std::string totalsLine(const std::vector<LevelResult>& results,
+                                     double simulatedSeconds);
+
+}  // namespace sim
