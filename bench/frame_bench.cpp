@@ -49,8 +49,7 @@ void BM_AutoplayShippedLevels(benchmark::State& state) {
     }
     simulated += world.time();
   }
-  state.counters["sim_s_per_wall_s"] =
-      benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+  state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AutoplayShippedLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -100,11 +99,14 @@ void runStress(benchmark::State& state, const bench::StressCounts& counts) {
   }
   for (int k = 0; k < 10; ++k) world.step();
   for (auto _ : state) world.step();
-  state.counters["colliders"] = static_cast<double>(counts.bullets + counts.enemies * 7 + counts.props);
+  state.counters["colliders"] =
+      static_cast<double>(counts.bullets + counts.enemies * 7 + counts.props);
 }
 
 // The stress scene: 1,000 bullets, 100 enemies (7 colliders each), 100 props.
-void BM_StressScene(benchmark::State& state) { runStress(state, {1000, 100, 100}); }
+void BM_StressScene(benchmark::State& state) {
+  runStress(state, {1000, 100, 100});
+}
 BENCHMARK(BM_StressScene)->Unit(benchmark::kMicrosecond);
 
 // Growth with the number of colliders: 60 % bullets, 35 % enemy colliders, 5 % props.
@@ -114,7 +116,12 @@ void BM_ColliderScaling(benchmark::State& state) {
   const int props = total * 5 / 100;
   runStress(state, {total - enemies * 7 - props, enemies, props});
 }
-BENCHMARK(BM_ColliderScaling)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColliderScaling)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

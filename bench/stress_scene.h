@@ -17,7 +17,8 @@ struct StressCounts {
 
 inline nlohmann::json stressEnemy(const std::string& id, float x, float z) {
   using nlohmann::json;
-  static const char* tags[6] = {"Rass", "Kricha", "Yeddroite", "Yedgauche", "Rjaldroite", "Rjalgauche"};
+  static const char* tags[6] = {"Rass",      "Kricha",     "Yeddroite",
+                                "Yedgauche", "Rjaldroite", "Rjalgauche"};
   json children = json::array();
   json bars = json::array();
   for (int i = 0; i < 6; ++i) {
@@ -37,8 +38,11 @@ inline nlohmann::json stressEnemy(const std::string& id, float x, float z) {
           {"tag", "Enemy"},
           {"position", {x, 0, z}},
           {"components",
-           {{{"type", "Collider"}, {"shape", "capsule"}, {"center", {0, 1, 0}},
-             {"size", {0.45, 2, 1}}, {"isTrigger", true}},
+           {{{"type", "Collider"},
+             {"shape", "capsule"},
+             {"center", {0, 1, 0}},
+             {"size", {0.45, 2, 1}},
+             {"isTrigger", true}},
             {{"type", "Animator"}},
             {{"type", "Enemy"},
              {"happyangry", {texture, texture}},
@@ -63,22 +67,23 @@ inline std::string stressSceneJson(const StressCounts& counts) {
                                   float(i / 10) * 12.0f - 60.0f));
   }
   for (int i = 0; i < counts.props; ++i) {
-    objects.push_back({{"id", "p" + std::to_string(i)},
-                       {"position", {float(i % 10) * 12.0f - 54.0f, 0, float(i / 10) * 12.0f - 54.0f}},
-                       {"components",
-                        {{{"type", "Collider"}, {"center", {0, 0.5, 0}}, {"isTrigger", true}},
-                         {{"type", "Rigidbody"}},
-                         {{"type", "Rigidbodyactivate"}}}}});
+    objects.push_back(
+        {{"id", "p" + std::to_string(i)},
+         {"position", {float(i % 10) * 12.0f - 54.0f, 0, float(i / 10) * 12.0f - 54.0f}},
+         {"components",
+          {{{"type", "Collider"}, {"center", {0, 0.5, 0}}, {"isTrigger", true}},
+           {{"type", "Rigidbody"}},
+           {{"type", "Rigidbodyactivate"}}}}});
   }
   for (int i = 0; i < counts.bullets; ++i) {
-    objects.push_back({{"id", "b" + std::to_string(i)},
-                       {"tag", "Insect"},
-                       {"position", {float(i % 40) * 3.0f - 60.0f, 3.0f + float(i % 3),
-                                     float(i / 40) * 3.0f - 60.0f}},
-                       {"components",
-                        {{{"type", "Collider"}, {"shape", "sphere"}, {"size", {0.35, 1, 1}},
-                          {"isTrigger", true}},
-                         {{"type", "Insectscript"}, {"hitForce", 3.0}}}}});
+    objects.push_back(
+        {{"id", "b" + std::to_string(i)},
+         {"tag", "Insect"},
+         {"position",
+          {float(i % 40) * 3.0f - 60.0f, 3.0f + float(i % 3), float(i / 40) * 3.0f - 60.0f}},
+         {"components",
+          {{{"type", "Collider"}, {"shape", "sphere"}, {"size", {0.35, 1, 1}}, {"isTrigger", true}},
+           {{"type", "Insectscript"}, {"hitForce", 3.0}}}}});
   }
   json templates = json::array({{{"id", "skeleton"}}});
   return json{{"objects", objects}, {"templates", templates}}.dump();

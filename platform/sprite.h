@@ -6,8 +6,8 @@
 
 #include "platform/component.h"
 #include "platform/field_traits.h"
-#include "platform/type_registry.h"
 #include "platform/math.h"
+#include "platform/type_registry.h"
 
 namespace platform {
 

@@ -1,5 +1,7 @@
 #include "platform/transform.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/game_object.h"
@@ -45,7 +47,11 @@ void Transform::setPosition(Vec3 world) noexcept {
     localPosition_ = world;
     return;
   }
-  localPosition_ = Vec3(glm::inverse(p->localToWorld()) * glm::vec4(world, 1.0f));
+  const Vec3 local = Vec3(glm::inverse(p->localToWorld()) * glm::vec4(world, 1.0f));
+  // Under a parent scaled to nothing every local position lands on the parent's origin: no local
+  // position reaches `world`, so the object stays where it is rather than taking NaNs.
+  if (!std::isfinite(local.x) || !std::isfinite(local.y) || !std::isfinite(local.z)) return;
+  localPosition_ = local;
 }
 
 void Transform::setRotation(Quat world) noexcept {

@@ -204,7 +204,8 @@ void World::findActiveWithTag(std::string_view tag, std::vector<GameObject*>& ou
 
 bool World::callByName(Component& target, std::string_view method, const CallArg& arg) {
   const MethodInfo* m = target.typeInfo().findMethod(method);
-  if (m == nullptr) return false;
+  // The argument's alternative follows the order of ArgKind (none, bool, int, float, text).
+  if (m == nullptr || arg.index() != static_cast<std::size_t>(m->arg)) return false;
   m->call(target, arg);
   return true;
 }

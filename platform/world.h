@@ -75,7 +75,8 @@ class World {
   // An active copy of a template at a world position and rotation, without a parent.
   GameObject* spawn(const TemplateRef& templ, Vec3 position, Quat rotation);
 
-  // Calls a registered method by name; returns false if the component has no such method.
+  // Calls a registered method by name; returns false if the component has no such method or the
+  // argument is not of the kind the method takes.
   bool callByName(Component& target, std::string_view method, const CallArg& arg = {});
 
   Recorder& recorder() noexcept { return recorder_; }

@@ -36,8 +36,8 @@ void registerRunnerTypes() {
         }
       });
 
-  // "type" already names the component in a scene file, so the curve is given as "pathType".
-  r.add<Dopathmmanager>("Dopathmmanager").field("pathType", &Dopathmmanager::type);
+  // The curve field is called "type", so scene files name this component with "component".
+  r.add<Dopathmmanager>("Dopathmmanager").field("type", &Dopathmmanager::type);
   r.add<Dopathmmanager>("Dopathmmanager").field("delaying", &Dopathmmanager::delaying);
   r.add<Dopathmmanager>("Dopathmmanager").field("path", &Dopathmmanager::path).minSize(1);
   r.add<Dopathmmanager>("Dopathmmanager")

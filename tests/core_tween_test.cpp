@@ -46,6 +46,9 @@ struct EaseCase {
   Ease ease;
   float atHalf;  // fraction of the way covered at half the duration
 };
+void PrintTo(const EaseCase& c, std::ostream* os) {
+  *os << platform::easeName(c.ease);
+}
 
 class CoreTweenEases : public CoreTweens, public ::testing::WithParamInterface<EaseCase> {};
 
@@ -104,6 +107,15 @@ TEST_F(CoreTweens, MoveIsInWorldSpaceForAChildOfATransformedParent) {
   expectNear(pos("kid"), {3, 1, 0.5f});
   scene.step(15);
   expectNear(pos("kid"), {1, 2, 3});
+}
+
+TEST_F(CoreTweens, MoveUnderAParentScaledToNothingStaysFinite) {
+  scene.object("parent").transform().setLocalScale(Vec3(0.0f));
+  const Vec3 before = scene.object("kid").transform().localPosition();
+  tweens().moveTo(scene.object("kid"), {1, 2, 3}, 0.5, Ease::Linear);
+  scene.runFor(1.0);
+  EXPECT_EQ(scene.object("kid").transform().localPosition(), before);
+  expectNear(pos("kid"), {5, 0, 0});  // on its parent's origin, the only place it can be
 }
 
 TEST_F(CoreTweens, ZeroDurationEndsInTheNextTweenPhase) {
@@ -222,6 +234,10 @@ std::vector<PathCase> pathCases() {
         {-1, 3, 5}},
        {{4, 0, 0}, {4, 0, 4}, {0, 3, 4}}},
   };
+}
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
 class CorePathTweens : public CoreTweens, public ::testing::WithParamInterface<PathCase> {};

@@ -263,7 +263,7 @@ std::string curveScene(const CurveCase& c) {
       {{"id", "ant"},
        {"position", {0, 0, -3}},
        {"components",
-        {{{"type", "Dopathmmanager"}, {"pathType", c.pathType}, {"delaying", 0}, {"path", ids}}}}});
+        {{{"component", "Dopathmmanager"}, {"type", c.pathType}, {"delaying", 0}, {"path", ids}}}}});
   return nlohmann::json{{"objects", objects}}.dump();
 }
 
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct LoadCase {
   const char* name;
-  const char* component;  // the Dopathmmanager's JSON, without its "type"
+  const char* component;  // the Dopathmmanager's fields
   const char* problem;    // part of the expected message; empty: the scene loads
 };
 
@@ -327,7 +327,7 @@ TEST_P(RunnerWalkerLoad, ChecksTheCurveAndThePath) {
   const LoadCase& c = GetParam();
   const std::string text =
       std::string(R"({"objects": [{"id": "a"}, {"id": "b"}, {"id": "c"}, {"id": "d"},)") +
-      R"({"id": "ant", "components": [{"type": "Dopathmmanager", )" + c.component + "}]}]}";
+      R"({"id": "ant", "components": [{"component": "Dopathmmanager", )" + c.component + "}]}]}";
   if (std::string(c.problem).empty()) {
     EXPECT_NO_THROW(platform::parseScene(text, "walker.json"));
     return;
@@ -348,18 +348,18 @@ TEST_P(RunnerWalkerLoad, ChecksTheCurveAndThePath) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunnerWalkerLoad,
     ::testing::Values(
-        LoadCase{"LinearByName", R"("pathType": "Linear", "delaying": 0, "path": ["a"])", ""},
-        LoadCase{"CatmullRomByNumber", R"("pathType": 1, "delaying": 2, "path": ["a", "b"])", ""},
+        LoadCase{"LinearByName", R"("type": "Linear", "delaying": 0, "path": ["a"])", ""},
+        LoadCase{"CatmullRomByNumber", R"("type": 1, "delaying": 2, "path": ["a", "b"])", ""},
         LoadCase{"BezierInThrees",
-                 R"("pathType": "CubicBezier", "delaying": 0, "path": ["a", "b", "c"])", ""},
+                 R"("type": "CubicBezier", "delaying": 0, "path": ["a", "b", "c"])", ""},
         LoadCase{"BezierNotInThrees",
-                 R"("pathType": 2, "delaying": 0, "path": ["a", "b", "c", "d"])", "multiple of 3"},
-        LoadCase{"EmptyPath", R"("pathType": "Linear", "delaying": 0, "path": [])", "at least 1"},
-        LoadCase{"UnknownCurve", R"("pathType": "Spiral", "delaying": 0, "path": ["a"])",
+                 R"("type": 2, "delaying": 0, "path": ["a", "b", "c", "d"])", "multiple of 3"},
+        LoadCase{"EmptyPath", R"("type": "Linear", "delaying": 0, "path": [])", "at least 1"},
+        LoadCase{"UnknownCurve", R"("type": "Spiral", "delaying": 0, "path": ["a"])",
                  "\"CatmullRom\""},
-        LoadCase{"CurveOutOfRange", R"("pathType": 3, "delaying": 0, "path": ["a"])",
+        LoadCase{"CurveOutOfRange", R"("type": 3, "delaying": 0, "path": ["a"])",
                  "\"CubicBezier\""},
-        LoadCase{"UnknownPathPoint", R"("pathType": 0, "delaying": 0, "path": ["nowhere"])",
+        LoadCase{"UnknownPathPoint", R"("type": 0, "delaying": 0, "path": ["nowhere"])",
                  "nowhere"}),
     [](const auto& param) { return std::string(param.param.name); });
 
