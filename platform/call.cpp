@@ -6,7 +6,7 @@ namespace platform {
 
 void Call::invoke() const {
   GameObject* o = target.get();
-  if (o == nullptr || method == nullptr) return;
+  if (o == nullptr || o->removed() || method == nullptr) return;
   Component* c = o->findComponent(*type);
   if (c == nullptr) return;
   o->world().recorder().record("call", o->id(), {{"call", text}});

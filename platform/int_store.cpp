@@ -19,6 +19,19 @@
 
 namespace platform {
 
+namespace {
+// Makes the rename itself durable: until the folder's entry is on disk, a power cut could bring
+// back the old file. Where a folder cannot be opened this way, the rename is all there is.
+void syncFolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+}  // namespace
+
 std::optional<long long> MemoryIntStore::read(std::string_view key) const {
   auto it = values_.find(key);
   if (it == values_.end()) return std::nullopt;
@@ -118,6 +131,7 @@ bool FileIntStore::write(const std::vector<std::pair<std::string, int>>& values)
     std::remove(tmp.c_str());
     return false;
   }
+  syncFolderOf(path_);
   values_ = std::move(next);
   return true;
 }

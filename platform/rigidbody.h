@@ -1,5 +1,7 @@
 // Rigidbody: makes its object move under gravity and forces once it is not kinematic. It rests
-// on the ground (colliders tagged "Ground") and slides along it with friction.
+// on the ground (colliders tagged "Ground") and slides along it with friction. The body's lowest
+// point is the bottom of the enabled colliders on its object and active descendants (its
+// position if it has none); it never sinks below the top of the ground under it.
 #pragma once
 
 #include "platform/component.h"
@@ -14,10 +16,12 @@ class Rigidbody : public Component {
   float mass = 1.0f;
   float friction = 0.6f;  // how fast sliding on the ground slows down, per second
 
-  // Kinematic: the body ignores forces and gravity. Releasing a body is recorded.
+  // Kinematic: the body ignores forces and gravity, and holds still. Each change is recorded
+  // ("rigidbody.kinematic"); setting the value it already has changes nothing.
   void setKinematic(bool kinematic);
   // A force in the continuous, mass-dependent mode: at the next physics step the velocity
-  // changes by force x frame time / mass.
+  // changes by force x frame time / mass, once. Recorded ("rigidbody.force"); a kinematic body
+  // ignores it.
   void addForce(Vec3 force);
 
   [[nodiscard]] Vec3 velocity() const noexcept { return velocity_; }

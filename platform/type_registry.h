@@ -88,6 +88,12 @@ class FieldList {
   }
 };
 
+// A field as a scene file sees it: its key and whether it may be left out.
+struct FieldSummary {
+  std::string name;
+  bool optional = false;
+};
+
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
@@ -96,6 +102,8 @@ struct TypeInfo {
   std::function<void(const Component&, LoadContext&)> checkWhole;
   std::vector<std::string> fieldNames;
   std::vector<MethodInfo> methods;
+  // Every field in registration order, with its options as they stand now.
+  std::function<std::vector<FieldSummary>()> fieldSummaries;
 
   [[nodiscard]] const MethodInfo* findMethod(std::string_view method) const {
     for (const auto& m : methods) {
@@ -302,6 +310,11 @@ TypeBuilder<C> TypeRegistry::add(std::string name) {
     info.create = [] { return std::make_shared<C>(); };
     info.loadFields = [l = list](Component& c, const nlohmann::json& j, LoadContext& ctx) {
       l->loadAll(static_cast<C&>(c), j, ctx);
+    };
+    info.fieldSummaries = [l = list] {
+      std::vector<FieldSummary> out;
+      for (const auto& s : l->specs) out.push_back({s.name, s.optional});
+      return out;
     };
   }
   return TypeBuilder<C>(info, list);

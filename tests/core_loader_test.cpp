@@ -166,6 +166,9 @@ struct ProblemCase {
   std::string text;
   std::vector<std::string> mentions;  // each must be in the one message
 };
+void PrintTo(const ProblemCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 std::vector<ProblemCase> problemCases() {
   const std::string field = "broken.json: object \"x\": component CoreFields: field ";

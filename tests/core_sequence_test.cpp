@@ -110,6 +110,9 @@ struct WaitCase {
   int startFrame;    // frames stepped before the sequence starts
   int resumesAfter;  // frames after the start frame
 };
+void PrintTo(const WaitCase& c, std::ostream* os) {
+  *os << "wait " << c.seconds << " from frame " << c.startFrame;
+}
 
 class CoreSequenceWaits : public CoreSequences, public ::testing::WithParamInterface<WaitCase> {};
 

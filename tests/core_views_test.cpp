@@ -160,6 +160,17 @@ TEST_F(CoreViews, PressControlByNameFindsActiveEnabledControlsOnly) {
   EXPECT_EQ(pressed(), std::vector<std::string>{"next"});
 }
 
+TEST_F(CoreViews, CallByNameChecksTheMethodAndItsArgument) {
+  CoreCounter& c = counter();
+  EXPECT_TRUE(scene.world->callByName(c, "Add", platform::CallArg(5)));
+  EXPECT_TRUE(scene.world->callByName(c, "Bump"));
+  EXPECT_FALSE(scene.world->callByName(c, "Add"));
+  EXPECT_FALSE(scene.world->callByName(c, "Add", platform::CallArg(true)));
+  EXPECT_FALSE(scene.world->callByName(c, "Bump", platform::CallArg(1)));
+  EXPECT_FALSE(scene.world->callByName(c, "update"));
+  EXPECT_EQ(c.total, 6);
+}
+
 TEST_F(CoreViews, QualityIsClampedAndRecorded) {
   platform::Quality& q = scene.world->quality();
   q.setLevel(-3, true);

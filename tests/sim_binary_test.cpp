@@ -251,6 +251,14 @@ TEST_F(SimBinary, RefusedRunsExitWith2AndSayWhy) {
   EXPECT_FALSE(fs::exists(dir / "t.jsonl"));
 }
 
+TEST_F(SimBinary, ATraceThatCannotBeWrittenInFullExitsWith1) {
+  const Result r = run(tinyRun() + " --quiet --trace /dev/full");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "insect-sim: the trace could not be written in full to \"/dev/full\"\n");
+  // The run itself finished.
+  EXPECT_EQ(r.out.rfind("totals: 2 levels", 0), 0u);
+}
+
 TEST_F(SimBinary, AnAutoplayRunFinishes) {
   const Result r = run("--scene '" + scene("sim_tiny.json") + "' --autoplay --seconds 2 --quiet");
   EXPECT_EQ(r.code, 0) << r.err;

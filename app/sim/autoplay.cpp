@@ -62,6 +62,8 @@ void Autoplay::tap(Vec2 at) {
   at.y = std::clamp(at.y, 0.0f, screen.y - 1.0f);
   world_->input().pushRelease(at);
   ++taps_;
+  // The release is taken in the coming frame.
+  if (onTap_) onTap_(world_->time() + world_->deltaTime(), at);
 }
 
 void Autoplay::beforeStep() {

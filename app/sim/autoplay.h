@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -19,6 +20,8 @@ class Autoplay {
   Autoplay(platform::World& world, std::uint64_t seed);
   // Decides this frame's input (a tap, at most one) before the world steps.
   void beforeStep();
+  // Told of every tap as it is made (time, pixel), so a run can be written out as a script.
+  void onTap(std::function<void(double, platform::Vec2)> listener) { onTap_ = std::move(listener); }
   // How many taps it made, control presses included.
   [[nodiscard]] int taps() const noexcept { return taps_; }
 
@@ -31,6 +34,7 @@ class Autoplay {
   platform::World* world_;
   platform::Random random_;
   int taps_ = 0;
+  std::function<void(double, platform::Vec2)> onTap_;
   std::string waitingFor_;
   double pressAt_ = 0.0;
   double nextShotAt_ = 0.0;

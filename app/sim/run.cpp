@@ -131,7 +131,8 @@ int runSimulation(const Options& o, std::ostream& out, std::ostream& err) {
     if (bot) bot->beforeStep();
     world.step();
     for (; printed < results.results().size(); ++printed) {
-      if (!o.quiet) progress << levelLine(results.results()[printed]) << "\n";
+      // Flushed at once: a long bot run shows its progress as it goes.
+      if (!o.quiet) progress << levelLine(results.results()[printed]) << std::endl;
     }
     if (limits.levels && results.results().size() >= *limits.levels) break;
     if (world.time() >= limits.seconds - kTimeTolerance) {

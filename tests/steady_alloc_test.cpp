@@ -1,0 +1,61 @@
+// The steady frames of a level allocate nothing: a counting allocator around the global
+// operator new counts what a stretch of frames asks for.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "flow/game_types.h"
+#include "platform/spline.h"
+#include "platform/views.h"
+#include "platform/world.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+long allocationsDuring(platform::World& world, int frames) {
+  allocations = 0;
+  counting = true;
+  for (int i = 0; i < frames; ++i) world.step();
+  counting = false;
+  return allocations.load();
+}
+
+TEST(SteadyFrames, RunningBetweenStopsAllocatesNothing) {
+  game::registerGameTypes();
+  platform::WorldOptions options;
+  options.warn = [](const std::string&) {};
+  platform::World world(options);
+  world.recorder().setKeeping(false);
+  world.load(platform::loadSceneFile(std::string(ASSETS_DIR) + "/game.json"));
+  world.step();
+  ASSERT_TRUE(platform::pressControl(world, "play"));
+  // The run starts as the start zone meets the character; let it settle.
+  for (int i = 0; i < 12; ++i) world.step();
+  auto* follower = world.find("player")->getComponent<platform::SplineFollower>();
+  ASSERT_NE(follower, nullptr);
+  ASSERT_GT(follower->getFollowSpeed(), 0.0f) << "the character should be running by now";
+  const float before = follower->distance();
+  // About half a second of running on the first level, before its first jump.
+  EXPECT_EQ(allocationsDuring(world, 30), 0);
+  EXPECT_GT(follower->distance(), before + 5.0f) << "the stretch measured must be a run";
+}
+
+}  // namespace
