@@ -100,8 +100,9 @@ void Scheduler::run() {
     if (!e.cancelled && frame_ >= e.minFrame && now_ + kTimeSlack >= e.due) dueIds_.push_back(e.id);
   }
   if (!dueIds_.empty()) {
-    // Entries are kept in scheduling order; sort the due ones by due time, then order.
-    std::stable_sort(dueIds_.begin(), dueIds_.end(), [this](std::uint64_t a, std::uint64_t b) {
+    // Entries are kept in scheduling order; sort the due ones by due time, then order. Orders
+    // are unique, so a plain sort is as good as a stable one, and it needs no buffer.
+    std::sort(dueIds_.begin(), dueIds_.end(), [this](std::uint64_t a, std::uint64_t b) {
       const Entry* ea = findEntry(a);
       const Entry* eb = findEntry(b);
       if (ea->due != eb->due) return ea->due < eb->due;

@@ -16,6 +16,13 @@ std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 }  // namespace
 
+// The sanitizer build keeps its own allocator, which checks every new against its delete.
+#if defined(__SANITIZE_ADDRESS__)
+#define COUNTING_ALLOCATOR 0
+#else
+#define COUNTING_ALLOCATOR 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -27,6 +34,8 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -39,6 +48,7 @@ long allocationsDuring(platform::World& world, int frames) {
 }
 
 TEST(SteadyFrames, RunningBetweenStopsAllocatesNothing) {
+  if (!COUNTING_ALLOCATOR) GTEST_SKIP() << "allocations are not counted in the sanitizer build";
   game::registerGameTypes();
   platform::WorldOptions options;
   options.warn = [](const std::string&) {};

@@ -215,7 +215,7 @@ def wiggle_path(length, amplitude, waves, phase=0.0, rise=0.0):
 LEVELS = [
     dict(length=150, amp=3, waves=0.5, jumps=[22, 96],
          stops=[(45, [(0.0, 24, 2.2)]), (115, [(-1.6, 25, 2.4), (1.8, 27, 2.2)])],
-         hostages=[(1, 4.2)], props=[]),
+         hostages=[(0, 3.2)], props=[]),
     dict(length=170, amp=5, waves=1.0, jumps=[20, 100],
          stops=[(42, [(-1.2, 24, 2.6), (1.4, 26, 2.4)]), (130, [(0.0, 25, 2.8), (2.0, 28, 2.5)])],
          hostages=[], props=[(0, 2.6, 14, "crate"), (1, -2.2, 13, "barrel")]),

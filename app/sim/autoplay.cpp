@@ -69,9 +69,8 @@ void Autoplay::tap(Vec2 at) {
 void Autoplay::beforeStep() {
   // Follow the enemies every frame, so that a shot can lead them.
   const float dt = static_cast<float>(world_->deltaTime());
-  std::vector<GameObject*> enemies;
-  world_->findActiveWithTag("Enemy", enemies);
-  for (GameObject* e : enemies) {
+  world_->findActiveWithTag("Enemy", enemies_);
+  for (GameObject* e : enemies_) {
     const Vec3 p = e->transform().position();
     auto it = lastSeen_.find(e);
     velocity_[e] = it == lastSeen_.end() ? Vec3(0.0f) : (p - it->second) / dt;
@@ -83,14 +82,22 @@ void Autoplay::beforeStep() {
 
 bool Autoplay::pressControls() {
   static const std::array<const char*, 3> kControls{"play", "next", "replay"};
-  for (const auto& o : world_->objects()) {
-    if (!o->activeInHierarchy()) continue;
-    auto* b = o->getComponent<platform::Button>();
-    if (b == nullptr || !b->enabled()) continue;
-    if (std::find_if(kControls.begin(), kControls.end(),
-                     [&](const char* n) { return b->name == n; }) == kControls.end()) {
-      continue;
+  const bool stale = controls_.empty() || std::any_of(controls_.begin(), controls_.end(),
+                                                      [](const auto& c) { return !c; });
+  if (stale) {
+    controls_.clear();
+    for (const auto& o : world_->objects()) {
+      auto b = o->getComponentRef<platform::Button>();
+      if (b && std::find_if(kControls.begin(), kControls.end(), [&](const char* n) {
+                 return b->name == n;
+               }) != kControls.end()) {
+        controls_.push_back(b);
+      }
     }
+  }
+  for (const auto& ref : controls_) {
+    platform::Button* b = ref.get();
+    if (b == nullptr || !b->isActiveAndEnabled()) continue;
     if (waitingFor_ != b->name) {
       // A person reads the view before pressing.
       waitingFor_ = b->name;
@@ -125,14 +132,13 @@ void Autoplay::shoot() {
   const Vec3 forward = cam->transform().forward();
 
   // Coming for the character: chasing (or halted by a hit), alive, not too far.
-  std::vector<GameObject*> enemies;
-  world_->findActiveWithTag("Enemy", enemies);
+  std::vector<GameObject*>& enemies = enemies_;
   std::sort(enemies.begin(), enemies.end(), [&](GameObject* a, GameObject* b) {
     return glm::length(a->transform().position() - me) <
            glm::length(b->transform().position() - me);
   });
-  std::vector<GameObject*> hostages;
-  world_->findActiveWithTag("Hostage", hostages);
+  world_->findActiveWithTag("Hostage", hostages_);
+  const std::vector<GameObject*>& hostages = hostages_;
 
   for (GameObject* e : enemies) {
     auto* enemy = e->getComponent<game::Enemy>();

@@ -9,8 +9,10 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/services.h"
+#include "platform/views.h"
 #include "platform/world.h"
 
 namespace sim {
@@ -36,6 +38,10 @@ class Autoplay {
   int taps_ = 0;
   std::function<void(double, platform::Vec2)> onTap_;
   std::string waitingFor_;
+  // The result views' and the start view's controls, found again after each scene load.
+  std::vector<platform::Ref<platform::Button>> controls_;
+  std::vector<platform::GameObject*> enemies_;
+  std::vector<platform::GameObject*> hostages_;
   double pressAt_ = 0.0;
   double nextShotAt_ = 0.0;
   // Where each enemy was last frame, to lead moving targets.

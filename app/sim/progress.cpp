@@ -6,21 +6,21 @@ namespace sim {
 
 namespace {
 
-std::string seconds(double s) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f s", s);
-  return buffer;
-}
-
 std::string count(long long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
 
+std::string secondsText(double seconds) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f s", seconds);
+  return buffer;
+}
+
 std::string levelLine(const LevelResult& r) {
   return "level " + std::to_string(r.number) + " (index " + std::to_string(r.index) +
-         "): " + (r.won ? "won" : "lost") + " at " + seconds(r.time) + ", " +
+         "): " + (r.won ? "won" : "lost") + " at " + secondsText(r.time) + ", " +
          count(r.throws, "throw", "throws") + ", " +
          count(r.enemiesKilled, "enemy killed", "enemies killed");
 }
@@ -36,7 +36,7 @@ std::string totalsLine(const std::vector<LevelResult>& results, double simulated
   }
   const auto levels = static_cast<long long>(results.size());
   return "totals: " + count(levels, "level", "levels") + ", " + std::to_string(won) + " won, " +
-         std::to_string(levels - won) + " lost, " + seconds(simulatedSeconds) + " simulated, " +
+         std::to_string(levels - won) + " lost, " + secondsText(simulatedSeconds) + " simulated, " +
          count(throws, "throw", "throws") + ", " + count(killed, "enemy killed", "enemies killed");
 }
 

@@ -9,6 +9,8 @@
 
 namespace sim {
 
+// "84.53 s": simulated seconds as every line of the simulator prints them.
+[[nodiscard]] std::string secondsText(double seconds);
 // "level 3 (index 2): won at 84.53 s, 14 throws, 5 enemies killed"
 [[nodiscard]] std::string levelLine(const LevelResult& result);
 // "totals: 12 levels, 10 won, 2 lost, 1002.40 s simulated, 160 throws, 55 enemies killed";

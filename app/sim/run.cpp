@@ -1,6 +1,6 @@
 #include "app/sim/run.h"
 
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -8,6 +8,7 @@
 #include "app/sim/input_script.h"
 #include "app/sim/level_results.h"
 #include "app/sim/progress.h"
+#include "app/sim/run_limits.h"
 #include "app/sim/scene_location.h"
 #include "app/sim/script_player.h"
 #include "app/sim/trace_writer.h"
@@ -22,12 +23,40 @@ namespace {
 
 constexpr double kTimeTolerance = 1e-9;
 
-// When a run stops: a number of simulated seconds, and optionally a number of level results.
-struct Limits {
-  double seconds = 0.0;
-  std::optional<std::size_t> levels;
-  bool secondsAreASafetyCeiling = false;
+// What a run reads before its first frame; any of it may refuse the run.
+struct RunInputs {
+  std::optional<InputScript> script;
+  std::shared_ptr<const platform::SceneDescription> scene;
+  std::unique_ptr<TraceWriter> trace;
 };
+
+std::optional<RunInputs> readInputs(const Options& o, platform::Vec2 screen, std::ostream& err) {
+  RunInputs in;
+  if (o.input) {
+    ParsedScript parsed = loadInputScript(*o.input, screen);
+    if (!parsed.errors.empty()) {
+      for (const auto& e : parsed.errors) err << "insect-sim: " << e << "\n";
+      return std::nullopt;
+    }
+    in.script = std::move(parsed.script);
+  }
+  try {
+    in.scene = platform::loadSceneFile(o.scene ? *o.scene : defaultScenePath());
+  } catch (const platform::SceneError& e) {
+    for (const auto& p : e.problems()) err << "error: " << p << "\n";
+    return std::nullopt;
+  }
+  // Opened last, so a refused run leaves no trace file behind.
+  if (o.trace) {
+    std::string error;
+    in.trace = TraceWriter::open(*o.trace, error);
+    if (!in.trace) {
+      err << "insect-sim: " << error << "\n";
+      return std::nullopt;
+    }
+  }
+  return in;
+}
 
 std::size_t levelCount(const platform::World& world) {
   for (const auto& o : world.objects()) {
@@ -38,32 +67,15 @@ std::size_t levelCount(const platform::World& world) {
   return 0;
 }
 
-Limits limitsFor(const Options& o, const std::optional<InputScript>& script,
-                 const platform::World& world) {
-  Limits limits;
-  if (o.levels) limits.levels = static_cast<std::size_t>(*o.levels);
-  if (o.seconds) {
-    limits.seconds = *o.seconds;
-    return limits;
-  }
-  if (o.autoplay) {
-    if (!limits.levels) {
-      const std::size_t levels = levelCount(world);
-      limits.levels = levels > 0 ? levels : 1;
-    }
-    limits.seconds = static_cast<double>(*limits.levels) * kAutoplaySecondsPerLevel;
-    limits.secondsAreASafetyCeiling = true;
-    return limits;
-  }
-  const double last = script && !script->actions.empty() ? script->actions.back().time : 0.0;
-  limits.seconds = last + kScriptGraceSeconds;
-  return limits;
-}
-
-std::string secondsText(double s) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f s", s);
-  return buffer;
+platform::WorldOptions worldOptionsFor(const Options& o, platform::Vec2 screen,
+                                       const std::function<void(const std::string&)>& warn) {
+  platform::WorldOptions w;
+  w.frameStep = 1.0 / static_cast<double>(o.fps);
+  w.seed = o.seed;
+  w.screenSize = screen;
+  w.warn = warn;
+  if (o.settings) w.store = std::make_shared<platform::FileIntStore>(*o.settings, warn);
+  return w;
 }
 
 }  // namespace
@@ -72,56 +84,23 @@ int runSimulation(const Options& o, std::ostream& out, std::ostream& err) {
   game::registerGameTypes();
   const platform::Vec2 screen(static_cast<float>(o.screenWidth),
                               static_cast<float>(o.screenHeight));
-
-  // Everything that can refuse the run is read before the first frame.
-  std::optional<InputScript> script;
-  if (o.input) {
-    ParsedScript parsed = loadInputScript(*o.input, screen);
-    if (!parsed.errors.empty()) {
-      for (const auto& e : parsed.errors) err << "insect-sim: " << e << "\n";
-      return kExitRefused;
-    }
-    script = std::move(parsed.script);
-  }
-  const std::string scenePath = o.scene ? *o.scene : defaultScenePath();
-  std::shared_ptr<const platform::SceneDescription> scene;
-  try {
-    scene = platform::loadSceneFile(scenePath);
-  } catch (const platform::SceneError& e) {
-    for (const auto& p : e.problems()) err << "error: " << p << "\n";
-    return kExitRefused;
-  }
-  std::unique_ptr<TraceWriter> trace;
-  if (o.trace) {
-    std::string error;
-    trace = TraceWriter::open(*o.trace, error);
-    if (!trace) {
-      err << "insect-sim: " << error << "\n";
-      return kExitRefused;
-    }
-  }
+  std::optional<RunInputs> in = readInputs(o, screen, err);
+  if (!in) return kExitRefused;
   std::ostream& progress = (o.trace && *o.trace == "-") ? err : out;
-
   auto warn = [&err](const std::string& message) { err << "warning: " << message << "\n"; };
-  platform::WorldOptions worldOptions;
-  worldOptions.frameStep = 1.0 / static_cast<double>(o.fps);
-  worldOptions.seed = o.seed;
-  worldOptions.screenSize = screen;
-  worldOptions.warn = warn;
-  if (o.settings) worldOptions.store = std::make_shared<platform::FileIntStore>(*o.settings, warn);
 
   LevelResults results;
   // Declared after the trace and the results, so it goes first and their sinks never dangle.
-  platform::World world(worldOptions);
+  platform::World world(worldOptionsFor(o, screen, warn));
   // The trace is streamed; keeping every event in memory too would grow without end.
   world.recorder().setKeeping(false);
-  if (trace) trace->attach(world.recorder());
+  if (in->trace) in->trace->attach(world.recorder());
   results.attach(world);
-  world.load(scene);
+  world.load(in->scene);
 
-  const Limits limits = limitsFor(o, script, world);
+  const RunLimits limits = runLimits(o, in->script ? &*in->script : nullptr, levelCount(world));
   std::optional<ScriptPlayer> player;
-  if (script) player.emplace(*script, world);
+  if (in->script) player.emplace(*in->script, world);
   std::optional<Autoplay> bot;
   if (o.autoplay) bot.emplace(world, o.seed);
 
@@ -139,17 +118,16 @@ int runSimulation(const Options& o, std::ostream& out, std::ostream& err) {
       if (limits.secondsAreASafetyCeiling) {
         warn("the bot stopped at the limit of " + secondsText(limits.seconds) + " simulated with " +
              std::to_string(results.results().size()) + " of " + std::to_string(*limits.levels) +
-             " level results; a level may be impossible to "
-             "finish (give --seconds to set the limit)");
+             " level results; a level may be impossible to finish (give --seconds to set the "
+             "limit)");
       }
       break;
     }
   }
-  progress << totalsLine(results.results(), world.time()) << "\n";
-  progress.flush();
-  if (trace) {
+  progress << totalsLine(results.results(), world.time()) << std::endl;
+  if (in->trace) {
     std::string error;
-    if (!trace->finish(error)) {
+    if (!in->trace->finish(error)) {
       err << "insect-sim: " << error << "\n";
       return kExitTraceFailed;
     }

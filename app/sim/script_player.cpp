@@ -1,7 +1,6 @@
 #include "app/sim/script_player.h"
 
-#include <cstdio>
-
+#include "app/sim/progress.h"
 #include "platform/views.h"
 
 namespace sim {
@@ -9,12 +8,6 @@ namespace sim {
 namespace {
 // Frame times are sums of a binary fraction; a script's decimal times must still land on them.
 constexpr double kTimeTolerance = 1e-9;
-
-std::string secondsText(double s) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f s", s);
-  return buffer;
-}
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(const InputScript& script, platform::World& world)
