@@ -53,10 +53,12 @@ void BM_AutoplayShippedLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoplayShippedLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The slowest frames of a bot's run through the shipped levels.
+// The slowest frames of a bot's run through the shipped levels. Frames that load a level (the
+// press on a result view's control) are counted apart: they create the whole scene anew.
 void BM_BusiestShippedFrame(benchmark::State& state) {
   auto scene = shippedScene();
   std::vector<double> frames;
+  double loadFrame = 0.0;
   for (auto _ : state) {
     platform::World world(quietOptions(11));
     world.recorder().setKeeping(false);
@@ -70,10 +72,16 @@ void BM_BusiestShippedFrame(benchmark::State& state) {
     frames.reserve(200000);
     while (results < 6 && world.time() < 3600.0) {
       bot.beforeStep();
+      const int before = results;
       const auto t0 = std::chrono::steady_clock::now();
       world.step();
-      frames.push_back(
-          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      const double us =
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      if (results != before) {
+        loadFrame = std::max(loadFrame, us);
+      } else {
+        frames.push_back(us);
+      }
     }
   }
   std::sort(frames.begin(), frames.end());
@@ -81,6 +89,7 @@ void BM_BusiestShippedFrame(benchmark::State& state) {
   state.counters["median_us"] = frames[frames.size() / 2];
   state.counters["p99_us"] = frames[frames.size() * 99 / 100];
   state.counters["max_us"] = frames.back();
+  state.counters["level_load_us"] = loadFrame;
 }
 BENCHMARK(BM_BusiestShippedFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -3,8 +3,10 @@
 # otherwise it prints the one apt line to run and fails.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ nlohmann-json3-dev libglm-dev libstb-dev libgtest-dev libgmock-dev
-  libbenchmark-dev)
+packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libglm-dev libstb-dev libgtest-dev
+  libgmock-dev libbenchmark-dev
+  # the window front end and its screenshot tests
+  libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core xvfb xauth)
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
 missing=()

@@ -1,0 +1,39 @@
+// Renderer: draws a world with OpenGL ES 3.0 (GLSL "#version 300 es"), the same code on the
+// desktop and in the browser: the 3D scene from each object's look, the enemies' faces, dissolves,
+// particles and hit flinches, then the user interface on top.
+//
+//   render::Renderer renderer;
+//   if (!renderer.init(assetsDir, &error)) ...;   // needs a current GLES 3 context
+//   renderer.draw(world, framebufferWidth, framebufferHeight);   // once a frame
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/world.h"
+
+namespace render {
+
+class ScenePass;
+class UiPass;
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Creates the GL resources; `assetsDir` holds the textures and the font. False with a reason
+  // when something is missing.
+  [[nodiscard]] bool init(const std::string& assetsDir, std::string* error);
+  // Draws the world's scene through its main camera, then its user interface, into the current
+  // framebuffer of this size in pixels.
+  void draw(platform::World& world, int width, int height);
+
+ private:
+  std::unique_ptr<ScenePass> scene_;
+  std::unique_ptr<UiPass> ui_;
+};
+
+}  // namespace render

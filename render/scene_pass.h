@@ -1,0 +1,27 @@
+// ScenePass: draws the 3D scene through the world's main camera: every active object with a look
+// (boxes, spheres, capsules, cylinders, planes, the path) with simple lighting, the enemies'
+// faces as camera-facing sprites, dissolving zones, particles and ragdoll flinches.
+#pragma once
+
+#include <string>
+
+#include "platform/world.h"
+
+namespace render {
+
+class ScenePass {
+ public:
+  ScenePass();
+  ~ScenePass();
+  ScenePass(const ScenePass&) = delete;
+  ScenePass& operator=(const ScenePass&) = delete;
+
+  [[nodiscard]] bool init(const std::string& assetsDir, std::string* error);
+  void draw(platform::World& world, int width, int height);
+
+ private:
+  struct Impl;
+  Impl* impl_ = nullptr;
+};
+
+}  // namespace render

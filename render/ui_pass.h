@@ -1,0 +1,27 @@
+// UiPass: draws the user interface over the scene: the views (with their show animation), the
+// level label and other labels, the controls, and the onboarding pointer at its screen position.
+// Text comes from a font atlas baked with stb_truetype.
+#pragma once
+
+#include <string>
+
+#include "platform/world.h"
+
+namespace render {
+
+class UiPass {
+ public:
+  UiPass();
+  ~UiPass();
+  UiPass(const UiPass&) = delete;
+  UiPass& operator=(const UiPass&) = delete;
+
+  [[nodiscard]] bool init(const std::string& assetsDir, std::string* error);
+  void draw(platform::World& world, int width, int height);
+
+ private:
+  struct Impl;
+  Impl* impl_ = nullptr;
+};
+
+}  // namespace render
