@@ -13,9 +13,6 @@ namespace platform {
 namespace {
 
 constexpr float kParallelEpsilon = 1e-6f;
-// Volumes this close count as touching, so that a body resting exactly on a surface (up to
-// rounding) is in contact with it.
-constexpr float kTouchTolerance = 1e-5f;
 constexpr int kSearchSteps = 48;
 
 float squaredLength(Vec3 v) noexcept {

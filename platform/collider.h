@@ -48,7 +48,11 @@ struct ColliderVolume {
   [[nodiscard]] bool verticalSpan(float x, float z, float& bottom, float& top) const noexcept;
 };
 
-// Whether two volumes overlap; touching counts.
+// Volumes this close count as touching, so that a body resting exactly on a surface (up to
+// rounding) is in contact with it.
+inline constexpr float kTouchTolerance = 1e-5f;
+
+// Whether two volumes overlap; touching counts (within kTouchTolerance).
 [[nodiscard]] bool volumesOverlap(const ColliderVolume& a, const ColliderVolume& b) noexcept;
 
 class Collider : public Component {

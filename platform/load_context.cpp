@@ -31,7 +31,12 @@ std::string describeJson(const nlohmann::json& v) {
       return v.get<bool>() ? "true" : "false";
     case nlohmann::json::value_t::string: {
       std::string s = v.get<std::string>();
-      if (s.size() > 40) s = s.substr(0, 40) + "...";
+      if (s.size() > 40) {
+        // Cut at the start of a character, so that the message stays valid UTF-8.
+        std::size_t cut = 40;
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        s = s.substr(0, cut) + "...";
+      }
       return "the text \"" + s + "\"";
     }
     case nlohmann::json::value_t::array:

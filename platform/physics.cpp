@@ -1,6 +1,7 @@
 #include "platform/physics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -18,6 +19,20 @@ constexpr int kMaxSubSteps = 4096;
 // A collider is swept once it moved more than this part of its thinnest extent.
 constexpr float kFastFraction = 0.5f;
 constexpr float kTiny = 1e-7f;
+// Each reach is widened by this much, so that volumes which count as touching across a hair's
+// gap are still tested.
+constexpr float kReachMargin = 2.0f * kTouchTolerance;
+
+// Grid cells are this many times the median size of the colliders' reaches, within these limits.
+constexpr float kCellsPerMedianSize = 1.0f;
+constexpr float kSmallestCell = 1e-3f;
+constexpr float kLargestCell = 1e6f;
+// Cell numbers stay well inside 32 bits.
+constexpr double kFarthestCell = 1e9;
+// A collider covering more cells than this, or than this many per collider in the scene, goes to
+// the big list.
+constexpr double kFewestCellsOfBig = 64.0;
+constexpr double kBigCellsPerCollider = 0.25;
 
 // Two colliders by their registration serials, the lower first.
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
@@ -38,12 +53,17 @@ bool touchable(const Collider& c) noexcept {
   return c.isActiveAndEnabled() && !c.gameObject().destroyPending();
 }
 
-bool boundsOverlap(const WorldBounds& a, const WorldBounds& b, int skipAxis) noexcept {
+bool boundsOverlap(const WorldBounds& a, const WorldBounds& b) noexcept {
   for (int k = 0; k < 3; ++k) {
-    if (k == skipAxis) continue;
     if (a.min[k] > b.max[k] || a.max[k] < b.min[k]) return false;
   }
   return true;
+}
+
+// Grows a reused list ahead of need, so that a scene which only varies a little stops allocating.
+template <class T>
+void reserveFor(std::vector<T>& list, std::size_t size) {
+  if (list.capacity() < size) list.reserve(size + size / 2);
 }
 
 }  // namespace
@@ -72,6 +92,23 @@ struct Physics::State {
     Ref<Collider> first;
     Ref<Collider> second;
   };
+  using Cell = std::array<std::int32_t, 3>;
+  // A live collider as the pair search sees it, kept small so that neighbours are cheap to scan.
+  struct Candidate {
+    WorldBounds reach;
+    Cell lowCell{};
+    Cell highCell{};
+    const GameObject* object = nullptr;
+    std::uint32_t entry = 0;
+    bool trigger = false;
+    bool big = false;
+  };
+  // One cell covered by one candidate.
+  struct CellItem {
+    Cell cell;
+    std::uint32_t candidate;
+    std::uint32_t bucket;
+  };
 
   // In registration order, so the serials ascend along the list.
   std::vector<Entry> colliders;
@@ -80,13 +117,25 @@ struct Physics::State {
   // Sorted pairs that overlapped at the last step, and the ones found by the running step.
   std::vector<PairKey> overlapping;
   std::vector<PairKey> overlappingNow;
-  std::vector<std::uint32_t> sweepOrder;
+  // The pair search's lists, kept from step to step.
+  std::vector<Candidate> candidates;
+  std::vector<float> extents;
+  std::vector<std::uint32_t> big;
+  std::vector<CellItem> cellItems;
+  std::vector<CellItem> itemsByBucket;
+  std::vector<std::uint32_t> bucketStart;
+  float cellSize = 0.0f;
+  int bucketBits = 4;
   std::vector<Delivery> deliveries;
   // Changes at every clear(), so a delivery loop notices a scene reload made by a receiver.
   std::uint64_t generation = 0;
 
   void refresh();
-  int sweepAxis() const noexcept;
+  void chooseCellSize();
+  bool placeInCells(Candidate& c, double mostCells) const noexcept;
+  std::uint32_t bucketOf(const Cell& cell) const noexcept;
+  bool mayMeet(const Candidate& a, const Candidate& b) const noexcept;
+  void testCandidates(const Candidate& a, const Candidate& b);
   void findPairs();
   void testPair(std::uint32_t i, std::uint32_t j);
   bool sweptHit(const Entry& a, const Entry& b) const noexcept;
@@ -105,7 +154,8 @@ Physics::State& Physics::state() {
 void Physics::State::refresh() {
   std::erase_if(colliders, [](const Entry& e) { return !e.collider; });
   for (Entry& e : colliders) {
-    const Collider* c = e.collider.get();
+    // Every entry left refers to a live collider.
+    const Collider* c = e.key;
     e.live = touchable(*c);
     if (!e.live) continue;
     e.trigger = c->isTrigger;
@@ -113,6 +163,8 @@ void Physics::State::refresh() {
     e.volume = c->worldVolume();
     e.motion = e.volume.center - e.previousCenter;
     e.reach = e.volume.bounds();
+    e.reach.min -= Vec3(kReachMargin);
+    e.reach.max += Vec3(kReachMargin);
     const float moved = glm::length(e.motion);
     e.fast = moved > kFastFraction * e.volume.smallestExtent();
     if (e.fast) {
@@ -122,46 +174,153 @@ void Physics::State::refresh() {
   }
 }
 
-// The axis along which the colliders spread most, so that the sweep meets the fewest neighbours.
-int Physics::State::sweepAxis() const noexcept {
-  Vec3 sum(0.0f);
-  Vec3 sumSquares(0.0f);
-  float count = 0.0f;
-  for (const Entry& e : colliders) {
-    if (!e.live) continue;
-    const Vec3 middle = 0.5f * (e.reach.min + e.reach.max);
-    sum += middle;
-    sumSquares += middle * middle;
-    count += 1.0f;
-  }
-  if (count == 0.0f) return 0;
-  const Vec3 spread = sumSquares / count - (sum / count) * (sum / count);
-  if (spread.x >= spread.y && spread.x >= spread.z) return 0;
-  return spread.y >= spread.z ? 1 : 2;
+// Whether the two candidates can meet at all, before their volumes are tested.
+bool Physics::State::mayMeet(const Candidate& a, const Candidate& b) const noexcept {
+  if (!a.trigger && !b.trigger) return false;
+  if (a.object == b.object) return false;
+  return boundsOverlap(a.reach, b.reach);
 }
 
-// Sort and sweep: colliders ordered by where their reach begins along one axis; each is tested
-// only against those that begin before it ends.
-void Physics::State::findPairs() {
-  const int axis = sweepAxis();
-  sweepOrder.clear();
-  for (std::uint32_t i = 0; i < colliders.size(); ++i) {
-    if (colliders[i].live) sweepOrder.push_back(i);
+void Physics::State::testCandidates(const Candidate& a, const Candidate& b) {
+  if (!mayMeet(a, b)) return;
+  testPair(std::min(a.entry, b.entry), std::max(a.entry, b.entry));
+}
+
+// The cells follow the usual size of the colliders, so that most of them cover one to eight
+// cells. The size only changes when the usual size has drifted far from it: the pairs found never
+// depend on it, and a steady size keeps the cell lists steady.
+void Physics::State::chooseCellSize() {
+  if (extents.empty()) return;
+  auto middle = extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2);
+  std::nth_element(extents.begin(), middle, extents.end());
+  const float wanted = std::max(*middle * kCellsPerMedianSize, kSmallestCell);
+  if (!(wanted < kLargestCell)) return;
+  if (cellSize == 0.0f || wanted > 2.0f * cellSize || wanted < 0.5f * cellSize) {
+    cellSize = wanted;
   }
-  std::sort(sweepOrder.begin(), sweepOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const float ma = colliders[a].reach.min[axis];
-    const float mb = colliders[b].reach.min[axis];
-    return ma != mb ? ma < mb : a < b;
-  });
-  for (std::size_t k = 0; k < sweepOrder.size(); ++k) {
-    const Entry& a = colliders[sweepOrder[k]];
-    for (std::size_t m = k + 1; m < sweepOrder.size(); ++m) {
-      const Entry& b = colliders[sweepOrder[m]];
-      if (b.reach.min[axis] > a.reach.max[axis]) break;
-      if (!a.trigger && !b.trigger) continue;
-      if (a.object == b.object) continue;
-      if (!boundsOverlap(a.reach, b.reach, axis)) continue;
-      testPair(std::min(sweepOrder[k], sweepOrder[m]), std::max(sweepOrder[k], sweepOrder[m]));
+}
+
+// Places a candidate in the cells its reach covers, or tells that it belongs in the big list:
+// it covers more cells than testing it against every other collider would cost, or it lies
+// beyond where cell numbers can go.
+bool Physics::State::placeInCells(Candidate& c, double mostCells) const noexcept {
+  if (cellSize == 0.0f) return false;
+  const double perUnit = 1.0 / static_cast<double>(cellSize);
+  double cells = 1.0;
+  for (int k = 0; k < 3; ++k) {
+    const double low = std::floor(static_cast<double>(c.reach.min[k]) * perUnit);
+    const double high = std::floor(static_cast<double>(c.reach.max[k]) * perUnit);
+    if (!(low >= -kFarthestCell && high <= kFarthestCell && low <= high)) return false;
+    cells *= high - low + 1.0;
+    c.lowCell[k] = static_cast<std::int32_t>(low);
+    c.highCell[k] = static_cast<std::int32_t>(high);
+  }
+  return cells <= mostCells;
+}
+
+std::uint32_t Physics::State::bucketOf(const Cell& cell) const noexcept {
+  std::uint64_t h = static_cast<std::uint32_t>(cell[0]);
+  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(cell[1]);
+  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(cell[2]);
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::uint32_t>(h >> (64 - bucketBits));
+}
+
+// A uniform grid hashed into buckets: each collider is listed in every cell its reach covers, and
+// a pair is tested only in the cell holding the low corner of where their reaches overlap, so
+// once. Colliders far larger than the cells (the ground) are kept apart in a big list and tested
+// against every other one. The buckets are filled by counting, so a step costs about the number
+// of colliders plus the number of close neighbours, and reuses the lists of the last one.
+void Physics::State::findPairs() {
+  candidates.clear();
+  extents.clear();
+  for (std::uint32_t i = 0; i < colliders.size(); ++i) {
+    const Entry& e = colliders[i];
+    if (!e.live) continue;
+    Candidate c;
+    c.reach = e.reach;
+    c.object = e.object;
+    c.entry = i;
+    c.trigger = e.trigger;
+    candidates.push_back(c);
+    const Vec3 size = e.reach.max - e.reach.min;
+    extents.push_back(std::max({size.x, size.y, size.z}));
+  }
+  chooseCellSize();
+
+  big.clear();
+  std::size_t listed = 0;
+  const double mostCells =
+      std::max(kFewestCellsOfBig, static_cast<double>(candidates.size()) * kBigCellsPerCollider);
+  for (std::uint32_t n = 0; n < candidates.size(); ++n) {
+    Candidate& c = candidates[n];
+    c.big = !placeInCells(c, mostCells);
+    if (c.big) {
+      big.push_back(n);
+      continue;
+    }
+    listed += static_cast<std::size_t>(c.highCell[0] - c.lowCell[0] + 1) *
+              static_cast<std::size_t>(c.highCell[1] - c.lowCell[1] + 1) *
+              static_cast<std::size_t>(c.highCell[2] - c.lowCell[2] + 1);
+  }
+
+  bucketBits = 4;
+  while ((std::size_t{1} << bucketBits) < 2 * listed) ++bucketBits;
+  const std::size_t buckets = std::size_t{1} << bucketBits;
+  reserveFor(bucketStart, buckets + 1);
+  bucketStart.assign(buckets + 1, 0);
+  reserveFor(cellItems, listed);
+  reserveFor(itemsByBucket, listed);
+  cellItems.clear();
+  for (std::uint32_t n = 0; n < candidates.size(); ++n) {
+    const Candidate& c = candidates[n];
+    if (c.big) continue;
+    Cell cell;
+    for (cell[2] = c.lowCell[2]; cell[2] <= c.highCell[2]; ++cell[2]) {
+      for (cell[1] = c.lowCell[1]; cell[1] <= c.highCell[1]; ++cell[1]) {
+        for (cell[0] = c.lowCell[0]; cell[0] <= c.highCell[0]; ++cell[0]) {
+          const std::uint32_t bucket = bucketOf(cell);
+          cellItems.push_back({cell, n, bucket});
+          ++bucketStart[bucket + 1];
+        }
+      }
+    }
+  }
+  for (std::size_t b = 0; b < buckets; ++b) bucketStart[b + 1] += bucketStart[b];
+  itemsByBucket.resize(cellItems.size());
+  for (const CellItem& item : cellItems) {
+    // bucketStart[b] runs ahead as bucket b fills, and ends where bucket b + 1 begins.
+    itemsByBucket[bucketStart[item.bucket]++] = item;
+  }
+
+  std::uint32_t begin = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const std::uint32_t end = bucketStart[b];
+    for (std::uint32_t p = begin; p < end; ++p) {
+      const CellItem& first = itemsByBucket[p];
+      const Candidate& a = candidates[first.candidate];
+      for (std::uint32_t q = p + 1; q < end; ++q) {
+        const CellItem& second = itemsByBucket[q];
+        // A bucket may hold several cells.
+        if (second.cell != first.cell) continue;
+        const Candidate& b2 = candidates[second.candidate];
+        bool lowCorner = true;
+        for (int k = 0; k < 3; ++k) {
+          lowCorner = lowCorner && std::max(a.lowCell[k], b2.lowCell[k]) == first.cell[k];
+        }
+        if (lowCorner) testCandidates(a, b2);
+      }
+    }
+    begin = end;
+  }
+
+  for (std::size_t k = 0; k < big.size(); ++k) {
+    const Candidate& a = candidates[big[k]];
+    for (std::uint32_t n = 0; n < candidates.size(); ++n) {
+      const Candidate& other = candidates[n];
+      // Two big ones meet once, when the earlier in the big list is `a`.
+      if (other.big && n <= big[k]) continue;
+      testCandidates(a, other);
     }
   }
 }

@@ -88,10 +88,10 @@ TEST(CoreDocs, SceneFormatListsEveryRegisteredTypeWithItsFieldsAndMethods) {
   const std::string path = std::string(TEST_SCENES_DIR) + "/../../docs/scene-format.md";
   const auto sections = readSections(path);
   ASSERT_FALSE(sections.empty()) << "no component sections in " << path;
-  int types = 0;
+  std::set<std::string> checked;
   for (const platform::TypeInfo* t : platform::TypeRegistry::global().all()) {
     if (!documentedType(*t)) continue;
-    ++types;
+    checked.insert(t->name);
     SCOPED_TRACE(t->name);
     auto it = sections.find(t->name);
     if (it == sections.end()) {
@@ -118,7 +118,9 @@ TEST(CoreDocs, SceneFormatListsEveryRegisteredTypeWithItsFieldsAndMethods) {
     EXPECT_TRUE(doc.methodsLine) << "no \"Methods called by name:\" line";
     EXPECT_EQ(doc.methods, methods);
   }
-  EXPECT_GT(types, 20);
+  // The filter kept the engine's and the game's types.
+  EXPECT_TRUE(checked.count("View") && checked.count("Collider") && checked.count("Enemy") &&
+              checked.count("Gamemanager"));
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST_P(CoreHooksSelfDeactivation, HooksStayPairedAndNeverRunWhileInactive) {
   EXPECT_EQ(awakes["x.a"], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachHook, CoreHooksSelfDeactivation,
+INSTANTIATE_TEST_SUITE_P(CoreEachHook, CoreHooksSelfDeactivation,
                          ::testing::Values("awake", "enable", "start"));
 
 }  // namespace

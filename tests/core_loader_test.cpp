@@ -282,7 +282,7 @@ TEST_P(CoreLoaderProblems, OneClearMessageNamesWhereAndWhat) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CoreLoaderProblems, ::testing::ValuesIn(problemCases()),
+INSTANTIATE_TEST_SUITE_P(CoreTable, CoreLoaderProblems, ::testing::ValuesIn(problemCases()),
                          [](const auto& param) {
                            std::string name;
                            for (char ch : std::string(param.param.what)) {
@@ -325,6 +325,17 @@ TEST_F(CoreLoader, EveryProblemOfAFileIsReportedAtOnce) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1,
               e.problems().size());
   }
+}
+
+TEST_F(CoreLoader, LongTextsInMessagesAreCutBetweenCharacters) {
+  // 39 plain letters, then two-byte letters: a cut after 40 bytes would split one.
+  const std::string text = std::string(39, 'a') + "\u00e9\u00e9\u00e9\u00e9";
+  const auto problems = problemsOf(withComponents(R"({"type": "CoreFields", "count": ")" + text +
+                                                  R"(", "speed": 1, "target": "plain"})"));
+  ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+  EXPECT_NE(problems[0].find(std::string(39, 'a') + "...\""), std::string::npos) << problems[0];
+  // Messages go into traces as JSON texts, which must be valid UTF-8.
+  EXPECT_NO_THROW((void)nlohmann::json(problems[0]).dump());
 }
 
 TEST_F(CoreLoader, MissingFileIsASceneError) {

@@ -129,7 +129,7 @@ TEST_P(CoreSequenceWaits, ResumeInTheFirstFrameAtOrAfterTheWaitsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, CoreSequenceWaits,
+    CoreTable, CoreSequenceWaits,
     ::testing::Values(WaitCase{0.0, 0, 1}, WaitCase{0.0, 7, 1}, WaitCase{1.0 / 60.0, 3, 1},
                       WaitCase{0.5, 0, 30}, WaitCase{2.0, 0, 120}, WaitCase{2.0, 59, 120},
                       WaitCase{2.0, 1000, 120}, WaitCase{2.001, 10, 121}, WaitCase{0.01, 5, 1},

@@ -181,7 +181,7 @@ TEST_P(CoreSettingsDamaged, ReadsZeroWithOneWarningAndIsKeptAsideBeforeTheNextWr
   EXPECT_EQ(s->warnings.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CoreSettingsDamaged,
+INSTANTIATE_TEST_SUITE_P(CoreTable, CoreSettingsDamaged,
                          ::testing::Values("", "garbage", "{\"Level\": 3", "[1, 2]", "7",
                                            "\"Level\"", "{\"Level\": \"3\"}", "{\"Level\": 1.5}",
                                            "{\"Level\": 2, \"x\": {}}", "{\"Level\": null}",

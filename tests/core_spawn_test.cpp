@@ -249,3 +249,31 @@ TEST_F(CoreSpawn, LookupInChildrenSeesActiveObjectsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoreMath, EulerDegreesRoundTrip) {
+  const std::vector<Vec3> angles = {{0, 0, 0},      {30, 0, 0},      {0, 90, 0}, {0, 0, 45},
+                                    {-20, 135, 10}, {60, -170, -80}, {89, 10, 0}};
+  for (const Vec3& a : angles) {
+    const Vec3 back = platform::eulerDegreesFromRotation(platform::rotationFromEulerDegrees(a));
+    expectNear(back, a, 1e-3f);
+  }
+  // Yaw is outermost: yaw 90 then pitch 30 looks down along +x.
+  const platform::Quat q = platform::rotationFromEulerDegrees({30, 90, 0});
+  expectNear(q * platform::kWorldForward, {std::cos(glm::radians(30.0f)), -0.5f, 0});
+}
+
+TEST(CoreMath, LookRotationFacesItsDirectionWithUpKept) {
+  for (const Vec3& dir : {Vec3(1, 0, 0), Vec3(0, 0, -3), Vec3(1, 2, 3), Vec3(0, 5, 0)}) {
+    const platform::Quat q = platform::lookRotation(dir);
+    expectNear(q * platform::kWorldForward, glm::normalize(dir));
+    EXPECT_NEAR(glm::length(q), 1.0f, 1e-5f);
+    if (std::abs(dir.y) < glm::length(dir) * 0.99f) {
+      EXPECT_GT((q * platform::kWorldUp).y, 0.0f);  // not upside down
+    }
+  }
+  EXPECT_EQ(platform::lookRotation(Vec3(0.0f)), platform::identityRotation());
+}
+
+}  // namespace

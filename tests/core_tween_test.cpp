@@ -86,7 +86,7 @@ TEST_P(CoreTweenEases, ScaleReachesItsTargetAtStartPlusDuration) {
   EXPECT_EQ(completions, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachEase, CoreTweenEases,
+INSTANTIATE_TEST_SUITE_P(CoreEachEase, CoreTweenEases,
                          ::testing::Values(EaseCase{Ease::Linear, 0.5f},
                                            EaseCase{Ease::InQuint, 1.0f / 32.0f},
                                            EaseCase{Ease::OutQuad, 0.75f}));
@@ -311,7 +311,7 @@ TEST_P(CorePathTweens, LookAheadTurnsTheObjectAlongItsRoute) {
   EXPECT_GE(along, 230) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachCurve, CorePathTweens, ::testing::ValuesIn(pathCases()),
+INSTANTIATE_TEST_SUITE_P(CoreEachCurve, CorePathTweens, ::testing::ValuesIn(pathCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(CoreTweens, PathWithoutLookAheadKeepsTheRotation) {
