@@ -122,7 +122,9 @@ def enemy(eid, pos, yaw, speed):
                  {"type": "DissolveActivator", "duration": 1.0}]
         if marker is not None:
             comps.append({"type": "BodyColliderMarker", "bodyPartIndex": marker, "manager": eid})
-        kids = [insects_effect(f"{zid}_insects", [0, 0, 0])]
+        kids = []
+        # The insects sit beside the zone, not under it: the zone's pieces vanish before them.
+        children.append(insects_effect(f"{zid}_insects", p))
         if suffix == "head":
             kids.append({"id": f"{eid}_face", "position": [0, 0.02, 0.29],
                          "components": [{"type": "SpriteRenderer"}]})
