@@ -2,9 +2,9 @@
 // byte for byte, and scripted taps win the first level or lose it to a hostage hit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/sim/command_line.h"
@@ -47,13 +47,15 @@ struct Totals {
   int lost = 0;
 };
 
+// Reads "totals: 12 levels, 10 won, 2 lost, ..." (the singular "1 level" too).
 Totals totals(const std::string& out) {
-  std::smatch m;
   Totals t;
-  if (std::regex_search(out, m, std::regex(R"(totals: (\d+) levels?, (\d+) won, (\d+) lost)"))) {
-    t.levels = std::stoi(m[1]);
-    t.won = std::stoi(m[2]);
-    t.lost = std::stoi(m[3]);
+  const auto at = out.find("totals: ");
+  if (at == std::string::npos) return t;
+  char word[16] = {};
+  if (std::sscanf(out.c_str() + at, "totals: %d %15[a-z], %d won, %d lost", &t.levels, word, &t.won,
+                  &t.lost) != 4) {
+    return Totals{};
   }
   return t;
 }
@@ -119,7 +121,7 @@ TEST(ShippedScene, AScriptThatHitsTheHostageLosesTheFirstLevel) {
   const fs::path trace =
       fs::temp_directory_path() / ("hostage-" + std::to_string(::getpid()) + ".jsonl");
   const SimRun r = sim({"--input", kScripts + "level1_hostage_loss.txt", "--levels", "1", "--trace",
-                     trace.string()});
+                        trace.string()});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("level 1 (index 0): lost"), std::string::npos) << r.out;
   const std::string events = readFile(trace);
