@@ -119,16 +119,16 @@ class FieldOptions {
   FieldOptions(FieldList<C>& list, std::size_t index) : list_(&list), index_(index) {}
   // The field may be left out; it then keeps the value the type gives it.
   FieldOptions& optional() {
-    spec().optional = true;
+    entry().optional = true;
     return *this;
   }
   FieldOptions& check(std::function<std::optional<std::string>(const F&)> test, F C::*member) {
-    spec().checks.push_back([test, member](const C& c) { return test(c.*member); });
+    entry().checks.push_back([test, member](const C& c) { return test(c.*member); });
     return *this;
   }
 
  protected:
-  FieldSpec<C>& spec() { return list_->specs[index_]; }
+  FieldSpec<C>& entry() { return list_->specs[index_]; }
   FieldList<C>* list_;
   std::size_t index_;
 };
@@ -148,7 +148,7 @@ class TypedField : public FieldOptions<C, F> {
   }
   TypedField& positive() requires std::is_arithmetic_v<F> {
     auto m = member_;
-    this->spec().checks.push_back([m](const C& c) -> std::optional<std::string> {
+    this->entry().checks.push_back([m](const C& c) -> std::optional<std::string> {
       if (c.*m > F(0)) return std::nullopt;
       return "expected a number above 0, got " + std::to_string(c.*m);
     });
@@ -156,7 +156,7 @@ class TypedField : public FieldOptions<C, F> {
   }
   TypedField& atLeast(F low) requires std::is_arithmetic_v<F> {
     auto m = member_;
-    this->spec().checks.push_back([m, low](const C& c) -> std::optional<std::string> {
+    this->entry().checks.push_back([m, low](const C& c) -> std::optional<std::string> {
       if (c.*m >= low) return std::nullopt;
       return "expected a number of at least " + std::to_string(low) + ", got " +
              std::to_string(c.*m);
@@ -165,7 +165,7 @@ class TypedField : public FieldOptions<C, F> {
   }
   TypedField& minSize(std::size_t n) {
     auto m = member_;
-    this->spec().checks.push_back([m, n](const C& c) -> std::optional<std::string> {
+    this->entry().checks.push_back([m, n](const C& c) -> std::optional<std::string> {
       if ((c.*m).size() >= n) return std::nullopt;
       return "expected at least " + std::to_string(n) + " entries, got " +
              std::to_string((c.*m).size());
@@ -174,7 +174,7 @@ class TypedField : public FieldOptions<C, F> {
   }
   TypedField& size(std::size_t n) {
     auto m = member_;
-    this->spec().checks.push_back([m, n](const C& c) -> std::optional<std::string> {
+    this->entry().checks.push_back([m, n](const C& c) -> std::optional<std::string> {
       if ((c.*m).size() == n) return std::nullopt;
       return "expected exactly " + std::to_string(n) + " entries, got " +
              std::to_string((c.*m).size());
@@ -184,7 +184,7 @@ class TypedField : public FieldOptions<C, F> {
   // Every reference in the field must be set (no null entries).
   TypedField& notEmpty() {
     auto m = member_;
-    this->spec().checks.push_back([m](const C& c) -> std::optional<std::string> {
+    this->entry().checks.push_back([m](const C& c) -> std::optional<std::string> {
       if (!(c.*m).empty()) return std::nullopt;
       return std::string("expected at least one entry, got none");
     });
@@ -207,12 +207,12 @@ class StructBuilder {
 
   template <class T, class F>
   static TypedField<T, F> addField(FieldList<T>& list, std::string name, F T::*member) {
-    FieldSpec<T> spec;
-    spec.name = std::move(name);
-    spec.load = [member](T& target, const nlohmann::json& j, LoadContext& ctx) {
+    FieldSpec<T> field;
+    field.name = std::move(name);
+    field.load = [member](T& target, const nlohmann::json& j, LoadContext& ctx) {
       return FieldTraits<F>::load(target.*member, j, ctx);
     };
-    list.specs.push_back(std::move(spec));
+    list.specs.push_back(std::move(field));
     return TypedField<T, F>(list, list.specs.size() - 1, member);
   }
 

@@ -238,17 +238,17 @@ LEVELS = [
 ]
 
 
-def build_level(index, spec):
+def build_level(index, layout):
     n = index + 1
-    points = wiggle_path(spec["length"], spec["amp"], spec["waves"], spec.get("phase", 0.0))
+    points = wiggle_path(layout["length"], layout["amp"], layout["waves"], layout.get("phase", 0.0))
     path = Path(points)
     lid = f"L{n}"
     children = []
-    for j, d in enumerate(spec["jumps"]):
+    for j, d in enumerate(layout["jumps"]):
         children.append(zone(f"{lid}_jumpin{j + 1}", path, d, "Injump"))
         children.append(zone(f"{lid}_jumpout{j + 1}", path, d + 9, "Outjump"))
     enemies_by_stop = []
-    for s, (d, enemies) in enumerate(spec["stops"]):
+    for s, (d, enemies) in enumerate(layout["stops"]):
         ids = []
         for e, (lateral, ahead, speed) in enumerate(enemies):
             eid = f"{lid}_s{s + 1}_e{e + 1}"
@@ -257,13 +257,13 @@ def build_level(index, spec):
             children.append(enemy(eid, pos, path.yaw(d + ahead) + 180.0, speed))
         enemies_by_stop.append(ids)
         children.append(zone(f"{lid}_stop{s + 1}", path, d, "stop", ids))
-    for h, (s, lateral) in enumerate(spec["hostages"]):
-        d = spec["stops"][s][0] + 25
+    for h, (s, lateral) in enumerate(layout["hostages"]):
+        d = layout["stops"][s][0] + 25
         # Beside the enemies' starting line, a little off it.
         pos = path.side(d + 1.5, lateral if lateral != 0 else 3.0)
         children.append(hostage(f"{lid}_hostage{h + 1}", pos, path.yaw(d) + 180.0))
-    for p, (s, lateral, ahead, kind) in enumerate(spec["props"]):
-        d = spec["stops"][s][0] + ahead
+    for p, (s, lateral, ahead, kind) in enumerate(layout["props"]):
+        d = layout["stops"][s][0] + ahead
         children.append(prop(f"{lid}_prop{p + 1}", path.side(d, lateral), path.yaw(d), kind))
     finish_d = path.length - 8
     finish = zone(f"{lid}_finish", path, finish_d, "Finish", width=8.0)
@@ -398,8 +398,8 @@ def templates():
 
 def main():
     levels, starts, splines, first_targets = [], [], [], None
-    for i, spec in enumerate(LEVELS):
-        level, start, spline, targets = build_level(i, spec)
+    for i, layout in enumerate(LEVELS):
+        level, start, spline, targets = build_level(i, layout)
         levels.append(level)
         starts.append(start)
         splines.append(spline)

@@ -148,8 +148,8 @@ const std::vector<OptionSpec>& optionTable() {
 }
 
 const OptionSpec* findOption(std::string_view name) {
-  for (const auto& spec : optionTable()) {
-    if (spec.name == name) return &spec;
+  for (const auto& option : optionTable()) {
+    if (option.name == name) return &option;
   }
   return nullptr;
 }
@@ -168,8 +168,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   std::set<std::string, std::less<>> seen;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
-    const OptionSpec* spec = findOption(name);
-    if (spec == nullptr) {
+    const OptionSpec* option = findOption(name);
+    if (option == nullptr) {
       if (name.rfind("--", 0) == 0) {
         return {std::nullopt, "unknown option " + quoted(name) + " (see --help)"};
       }
@@ -178,11 +178,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     }
     if (!seen.insert(name).second) return {std::nullopt, name + " is given more than once"};
     std::string value;
-    if (spec->takesValue) {
+    if (option->takesValue) {
       if (i + 1 >= args.size()) return {std::nullopt, name + ": a value must follow it"};
       value = args[++i];
     }
-    if (std::string error = spec->apply(o, value); !error.empty()) return {std::nullopt, error};
+    if (std::string error = option->apply(o, value); !error.empty()) return {std::nullopt, error};
   }
   if (o.mode == Mode::Check && seen.size() > 1) {
     return {std::nullopt, "--check FILE takes no other options"};
