@@ -168,6 +168,21 @@ bool boxOverlapsBox(const ColliderVolume& a, const ColliderVolume& b) noexcept {
   return true;
 }
 
+// The world matrix, rotation and scale of a transform, found in one walk up its parents with the
+// same arithmetic as the transform's own accessors (each of which walks up on its own).
+struct WorldPose {
+  Mat4 matrix;
+  Quat rotation;
+  Vec3 scale;
+};
+
+WorldPose worldPose(const Transform& t) noexcept {
+  const Transform* parent = t.parent();
+  if (parent == nullptr) return {t.localMatrix(), t.localRotation(), t.localScale()};
+  const WorldPose up = worldPose(*parent);
+  return {up.matrix * t.localMatrix(), up.rotation * t.localRotation(), up.scale * t.localScale()};
+}
+
 }  // namespace
 
 WorldBounds ColliderVolume::bounds() const noexcept {
@@ -252,11 +267,11 @@ bool volumesOverlap(const ColliderVolume& a, const ColliderVolume& b) noexcept {
 }
 
 ColliderVolume Collider::worldVolume() const noexcept {
-  const Transform& t = transform();
-  const Quat rotation = t.rotation();
-  const Vec3 scale = glm::abs(t.lossyScale());
+  const WorldPose pose = worldPose(transform());
+  const Quat rotation = pose.rotation;
+  const Vec3 scale = glm::abs(pose.scale);
   ColliderVolume v;
-  v.center = Vec3(t.localToWorld() * glm::vec4(center, 1.0f));
+  v.center = Vec3(pose.matrix * glm::vec4(center, 1.0f));
   v.axes = {rotation * kWorldRight, rotation * kWorldUp, rotation * kWorldForward};
   v.segmentA = v.center;
   v.segmentB = v.center;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <utility>
 
 #include "platform/collider.h"
 #include "platform/game_object.h"
 #include "platform/rigidbody.h"
+#include "platform/transform.h"
 #include "platform/world.h"
 
 namespace platform {
@@ -20,19 +22,19 @@ constexpr int kMaxSubSteps = 4096;
 constexpr float kFastFraction = 0.5f;
 constexpr float kTiny = 1e-7f;
 // Each reach is widened by this much, so that volumes which count as touching across a hair's
-// gap are still tested.
+// gap still meet in the pair search.
 constexpr float kReachMargin = 2.0f * kTouchTolerance;
 
 // Grid cells are this many times the median size of the colliders' reaches, within these limits.
-constexpr float kCellsPerMedianSize = 1.0f;
+constexpr float kCellsPerMedianSize = 2.0f;
 constexpr float kSmallestCell = 1e-3f;
 constexpr float kLargestCell = 1e6f;
 // Cell numbers stay well inside 32 bits.
-constexpr double kFarthestCell = 1e9;
+constexpr float kFarthestCell = 1e9f;
 // A collider covering more cells than this, or than this many per collider in the scene, goes to
 // the big list.
-constexpr double kFewestCellsOfBig = 64.0;
-constexpr double kBigCellsPerCollider = 0.25;
+constexpr float kFewestCellsOfBig = 64.0f;
+constexpr float kBigCellsPerCollider = 0.25f;
 
 // Two colliders by their registration serials, the lower first.
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
@@ -60,11 +62,115 @@ bool boundsOverlap(const WorldBounds& a, const WorldBounds& b) noexcept {
   return true;
 }
 
+// floor(x) for x well inside the 32-bit range, without a call into the maths library.
+std::int32_t cellNumber(float x) noexcept {
+  const auto truncated = static_cast<std::int32_t>(x);
+  return static_cast<float>(truncated) > x ? truncated - 1 : truncated;
+}
+
+bool sameBits(float a, float b) noexcept {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool sameBits(Vec3 a, Vec3 b) noexcept {
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
+
+bool sameBits(Quat a, Quat b) noexcept {
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z) && sameBits(a.w, b.w);
+}
+
+// What a collider's volume is made of: its own shape fields and the local pose of its object and
+// of each ancestor. The same inputs, bit for bit, make the same volume, so a collider that has not
+// moved is neither recomputed nor tested again against partners that have not moved either.
+class VolumeInputs {
+ public:
+  // Whether these are still the collider's inputs.
+  [[nodiscard]] bool describe(const Collider& c) const noexcept {
+    if (depth_ < 0 || c.shape != shape_ || !sameBits(c.center, center_) ||
+        !sameBits(c.size, size_)) {
+      return false;
+    }
+    int level = 0;
+    for (const Transform* t = &c.transform(); t != nullptr; t = t->parent(), ++level) {
+      if (level == depth_) return false;
+      const LocalPose& pose = poses_[static_cast<std::size_t>(level)];
+      if (!sameBits(t->localPosition(), pose.position) ||
+          !sameBits(t->localRotation(), pose.rotation) || !sameBits(t->localScale(), pose.scale)) {
+        return false;
+      }
+    }
+    return level == depth_;
+  }
+  void take(const Collider& c) noexcept {
+    shape_ = c.shape;
+    center_ = c.center;
+    size_ = c.size;
+    depth_ = 0;
+    // Deeper objects are rare: holding only the nearest levels, they never match and their
+    // volume is made at every step.
+    for (const Transform* t = &c.transform(); t != nullptr && depth_ < kDeepest;
+         t = t->parent(), ++depth_) {
+      poses_[static_cast<std::size_t>(depth_)] = {t->localPosition(), t->localRotation(),
+                                                  t->localScale()};
+    }
+  }
+
+ private:
+  struct LocalPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  static constexpr int kDeepest = 4;
+  ColliderShape shape_ = ColliderShape::Box;
+  Vec3 center_{0.0f};
+  Vec3 size_{0.0f};
+  int depth_ = -1;  // the number of poses held, or -1 when they describe nothing
+  std::array<LocalPose, kDeepest> poses_{};
+};
+
 // Grows a reused list ahead of need, so that a scene which only varies a little stops allocating.
 template <class T>
 void reserveFor(std::vector<T>& list, std::size_t size) {
   if (list.capacity() < size) list.reserve(size + size / 2);
 }
+
+// A set of pairs in an open-addressed table, rebuilt from a list at each step: looking a pair up
+// costs the same however many overlap.
+class PairSet {
+ public:
+  void assign(const std::vector<PairKey>& pairs) {
+    std::size_t size = 16;
+    while (size < 2 * pairs.size()) size *= 2;
+    reserveFor(slots_, size);
+    slots_.assign(size, kEmpty);
+    mask_ = size - 1;
+    for (const PairKey& key : pairs) {
+      std::size_t at = slotOf(key);
+      while (slots_[at] != kEmpty && slots_[at] != key) at = (at + 1) & mask_;
+      slots_[at] = key;
+    }
+  }
+  void clear() { slots_.clear(); }
+  [[nodiscard]] bool contains(const PairKey& key) const noexcept {
+    if (slots_.empty()) return false;
+    for (std::size_t at = slotOf(key);; at = (at + 1) & mask_) {
+      if (slots_[at] == key) return true;
+      if (slots_[at] == kEmpty) return false;
+    }
+  }
+
+ private:
+  // Serials start at 1, so no pair is ever this.
+  static constexpr PairKey kEmpty{0, 0};
+  [[nodiscard]] std::size_t slotOf(const PairKey& key) const noexcept {
+    const std::uint64_t h = (key.first * 0x9E3779B97F4A7C15ull) ^ key.second;
+    return static_cast<std::size_t>((h * 0xC2B2AE3D27D4EB4Full) >> 32) & mask_;
+  }
+  std::vector<PairKey> slots_;
+  std::size_t mask_ = 0;
+};
 
 }  // namespace
 
@@ -78,10 +184,12 @@ struct Physics::State {
     bool live = false;
     bool trigger = false;
     bool fast = false;
-    const GameObject* object = nullptr;
+    // Made of the same inputs as when last refreshed, so the volume is bit for bit that one.
+    bool still = false;
+    VolumeInputs inputs;
     ColliderVolume volume;
+    WorldBounds bounds;  // of the volume
     Vec3 motion{0.0f};
-    WorldBounds reach;  // the bounds over the whole motion of the step
   };
   struct Body {
     Ref<Rigidbody> body;
@@ -95,7 +203,7 @@ struct Physics::State {
   using Cell = std::array<std::int32_t, 3>;
   // A live collider as the pair search sees it, kept small so that neighbours are cheap to scan.
   struct Candidate {
-    WorldBounds reach;
+    WorldBounds reach;  // the bounds over the whole motion of the step
     Cell lowCell{};
     Cell highCell{};
     const GameObject* object = nullptr;
@@ -103,38 +211,39 @@ struct Physics::State {
     bool trigger = false;
     bool big = false;
   };
-  // One cell covered by one candidate.
+  // One cell covered by one candidate, chained to the item listed before it in its bucket.
   struct CellItem {
     Cell cell;
     std::uint32_t candidate;
-    std::uint32_t bucket;
+    std::uint32_t next;
   };
+  static constexpr std::uint32_t kNoItem = 0xFFFFFFFFu;
 
   // In registration order, so the serials ascend along the list.
   std::vector<Entry> colliders;
   std::vector<Body> bodies;
   std::uint64_t nextSerial = 1;
-  // Sorted pairs that overlapped at the last step, and the ones found by the running step.
-  std::vector<PairKey> overlapping;
+  // The pairs that overlapped at the last step, and the ones found by the running step.
+  PairSet overlapping;
   std::vector<PairKey> overlappingNow;
+  std::vector<Delivery> deliveries;
+  // Changes at every clear(), so a delivery loop notices a scene reload made by a receiver.
+  std::uint64_t generation = 0;
+
   // The pair search's lists, kept from step to step.
   std::vector<Candidate> candidates;
   std::vector<float> extents;
   std::vector<std::uint32_t> big;
   std::vector<CellItem> cellItems;
-  std::vector<CellItem> itemsByBucket;
-  std::vector<std::uint32_t> bucketStart;
+  // The last item listed in each bucket.
+  std::vector<std::uint32_t> bucketHeads;
   float cellSize = 0.0f;
   int bucketBits = 4;
-  std::vector<Delivery> deliveries;
-  // Changes at every clear(), so a delivery loop notices a scene reload made by a receiver.
-  std::uint64_t generation = 0;
 
   void refresh();
   void chooseCellSize();
-  bool placeInCells(Candidate& c, double mostCells) const noexcept;
+  bool placeInCells(Candidate& c, float mostCells) const noexcept;
   std::uint32_t bucketOf(const Cell& cell) const noexcept;
-  bool mayMeet(const Candidate& a, const Candidate& b) const noexcept;
   void testCandidates(const Candidate& a, const Candidate& b);
   void findPairs();
   void testPair(std::uint32_t i, std::uint32_t j);
@@ -153,36 +262,46 @@ Physics::State& Physics::state() {
 
 void Physics::State::refresh() {
   std::erase_if(colliders, [](const Entry& e) { return !e.collider; });
-  for (Entry& e : colliders) {
+  candidates.clear();
+  extents.clear();
+  for (std::uint32_t i = 0; i < colliders.size(); ++i) {
+    Entry& e = colliders[i];
     // Every entry left refers to a live collider.
     const Collider* c = e.key;
     e.live = touchable(*c);
     if (!e.live) continue;
     e.trigger = c->isTrigger;
-    e.object = &c->gameObject();
-    e.volume = c->worldVolume();
+    e.still = e.inputs.describe(*c);
+    if (!e.still) {
+      e.inputs.take(*c);
+      e.volume = c->worldVolume();
+      e.bounds = e.volume.bounds();
+    }
     e.motion = e.volume.center - e.previousCenter;
-    e.reach = e.volume.bounds();
-    e.reach.min -= Vec3(kReachMargin);
-    e.reach.max += Vec3(kReachMargin);
+    e.previousCenter = e.volume.center;
+    // Filled in place: a copy of a half-written one costs more than the filling.
+    Candidate& candidate = candidates.emplace_back();
+    candidate.reach = e.bounds;
+    candidate.reach.min -= Vec3(kReachMargin);
+    candidate.reach.max += Vec3(kReachMargin);
     const float moved = glm::length(e.motion);
     e.fast = moved > kFastFraction * e.volume.smallestExtent();
     if (e.fast) {
-      e.reach.min = glm::min(e.reach.min, e.reach.min - e.motion);
-      e.reach.max = glm::max(e.reach.max, e.reach.max - e.motion);
+      candidate.reach.min = glm::min(candidate.reach.min, candidate.reach.min - e.motion);
+      candidate.reach.max = glm::max(candidate.reach.max, candidate.reach.max - e.motion);
     }
+    candidate.object = &c->gameObject();
+    candidate.entry = i;
+    candidate.trigger = e.trigger;
+    const Vec3 size = candidate.reach.max - candidate.reach.min;
+    extents.push_back(std::max({size.x, size.y, size.z}));
   }
 }
 
-// Whether the two candidates can meet at all, before their volumes are tested.
-bool Physics::State::mayMeet(const Candidate& a, const Candidate& b) const noexcept {
-  if (!a.trigger && !b.trigger) return false;
-  if (a.object == b.object) return false;
-  return boundsOverlap(a.reach, b.reach);
-}
-
 void Physics::State::testCandidates(const Candidate& a, const Candidate& b) {
-  if (!mayMeet(a, b)) return;
+  if (!a.trigger && !b.trigger) return;
+  if (a.object == b.object) return;
+  if (!boundsOverlap(a.reach, b.reach)) return;
   testPair(std::min(a.entry, b.entry), std::max(a.entry, b.entry));
 }
 
@@ -203,55 +322,42 @@ void Physics::State::chooseCellSize() {
 // Places a candidate in the cells its reach covers, or tells that it belongs in the big list:
 // it covers more cells than testing it against every other collider would cost, or it lies
 // beyond where cell numbers can go.
-bool Physics::State::placeInCells(Candidate& c, double mostCells) const noexcept {
+bool Physics::State::placeInCells(Candidate& c, float mostCells) const noexcept {
   if (cellSize == 0.0f) return false;
-  const double perUnit = 1.0 / static_cast<double>(cellSize);
-  double cells = 1.0;
+  const float perUnit = 1.0f / cellSize;
+  float cells = 1.0f;
   for (int k = 0; k < 3; ++k) {
-    const double low = std::floor(static_cast<double>(c.reach.min[k]) * perUnit);
-    const double high = std::floor(static_cast<double>(c.reach.max[k]) * perUnit);
+    const float low = c.reach.min[k] * perUnit;
+    const float high = c.reach.max[k] * perUnit;
     if (!(low >= -kFarthestCell && high <= kFarthestCell && low <= high)) return false;
-    cells *= high - low + 1.0;
-    c.lowCell[k] = static_cast<std::int32_t>(low);
-    c.highCell[k] = static_cast<std::int32_t>(high);
+    c.lowCell[k] = cellNumber(low);
+    c.highCell[k] = cellNumber(high);
+    cells *= static_cast<float>(c.highCell[k] - c.lowCell[k] + 1);
   }
   return cells <= mostCells;
 }
 
 std::uint32_t Physics::State::bucketOf(const Cell& cell) const noexcept {
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
   std::uint64_t h = static_cast<std::uint32_t>(cell[0]);
-  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(cell[1]);
-  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(cell[2]);
-  h *= 0x9E3779B97F4A7C15ull;
+  h = (h * kMix) ^ static_cast<std::uint32_t>(cell[1]);
+  h = (h * kMix) ^ static_cast<std::uint32_t>(cell[2]);
+  h *= kMix;
   return static_cast<std::uint32_t>(h >> (64 - bucketBits));
 }
 
 // A uniform grid hashed into buckets: each collider is listed in every cell its reach covers, and
 // a pair is tested only in the cell holding the low corner of where their reaches overlap, so
 // once. Colliders far larger than the cells (the ground) are kept apart in a big list and tested
-// against every other one. The buckets are filled by counting, so a step costs about the number
-// of colliders plus the number of close neighbours, and reuses the lists of the last one.
+// against every other one. A step costs about the number of colliders plus the number of close
+// neighbours, and reuses the lists of the last one.
 void Physics::State::findPairs() {
-  candidates.clear();
-  extents.clear();
-  for (std::uint32_t i = 0; i < colliders.size(); ++i) {
-    const Entry& e = colliders[i];
-    if (!e.live) continue;
-    Candidate c;
-    c.reach = e.reach;
-    c.object = e.object;
-    c.entry = i;
-    c.trigger = e.trigger;
-    candidates.push_back(c);
-    const Vec3 size = e.reach.max - e.reach.min;
-    extents.push_back(std::max({size.x, size.y, size.z}));
-  }
   chooseCellSize();
 
   big.clear();
   std::size_t listed = 0;
-  const double mostCells =
-      std::max(kFewestCellsOfBig, static_cast<double>(candidates.size()) * kBigCellsPerCollider);
+  const float mostCells =
+      std::max(kFewestCellsOfBig, static_cast<float>(candidates.size()) * kBigCellsPerCollider);
   for (std::uint32_t n = 0; n < candidates.size(); ++n) {
     Candidate& c = candidates[n];
     c.big = !placeInCells(c, mostCells);
@@ -265,13 +371,13 @@ void Physics::State::findPairs() {
   }
 
   bucketBits = 4;
-  while ((std::size_t{1} << bucketBits) < 2 * listed) ++bucketBits;
+  while ((std::size_t{1} << bucketBits) < listed) ++bucketBits;
   const std::size_t buckets = std::size_t{1} << bucketBits;
-  reserveFor(bucketStart, buckets + 1);
-  bucketStart.assign(buckets + 1, 0);
+  reserveFor(bucketHeads, buckets);
+  bucketHeads.assign(buckets, kNoItem);
   reserveFor(cellItems, listed);
-  reserveFor(itemsByBucket, listed);
   cellItems.clear();
+  // Each candidate meets, in every cell it covers, those listed there before it.
   for (std::uint32_t n = 0; n < candidates.size(); ++n) {
     const Candidate& c = candidates[n];
     if (c.big) continue;
@@ -279,48 +385,31 @@ void Physics::State::findPairs() {
     for (cell[2] = c.lowCell[2]; cell[2] <= c.highCell[2]; ++cell[2]) {
       for (cell[1] = c.lowCell[1]; cell[1] <= c.highCell[1]; ++cell[1]) {
         for (cell[0] = c.lowCell[0]; cell[0] <= c.highCell[0]; ++cell[0]) {
-          const std::uint32_t bucket = bucketOf(cell);
-          cellItems.push_back({cell, n, bucket});
-          ++bucketStart[bucket + 1];
+          std::uint32_t& head = bucketHeads[bucketOf(cell)];
+          for (std::uint32_t k = head; k != kNoItem; k = cellItems[k].next) {
+            // A bucket may hold several cells.
+            const Cell& there = cellItems[k].cell;
+            if (there[0] != cell[0] || there[1] != cell[1] || there[2] != cell[2]) continue;
+            const Candidate& other = candidates[cellItems[k].candidate];
+            if (std::max(c.lowCell[0], other.lowCell[0]) == cell[0] &&
+                std::max(c.lowCell[1], other.lowCell[1]) == cell[1] &&
+                std::max(c.lowCell[2], other.lowCell[2]) == cell[2]) {
+              testCandidates(other, c);
+            }
+          }
+          cellItems.push_back({cell, n, head});
+          head = static_cast<std::uint32_t>(cellItems.size() - 1);
         }
       }
     }
   }
-  for (std::size_t b = 0; b < buckets; ++b) bucketStart[b + 1] += bucketStart[b];
-  itemsByBucket.resize(cellItems.size());
-  for (const CellItem& item : cellItems) {
-    // bucketStart[b] runs ahead as bucket b fills, and ends where bucket b + 1 begins.
-    itemsByBucket[bucketStart[item.bucket]++] = item;
-  }
 
-  std::uint32_t begin = 0;
-  for (std::size_t b = 0; b < buckets; ++b) {
-    const std::uint32_t end = bucketStart[b];
-    for (std::uint32_t p = begin; p < end; ++p) {
-      const CellItem& first = itemsByBucket[p];
-      const Candidate& a = candidates[first.candidate];
-      for (std::uint32_t q = p + 1; q < end; ++q) {
-        const CellItem& second = itemsByBucket[q];
-        // A bucket may hold several cells.
-        if (second.cell != first.cell) continue;
-        const Candidate& b2 = candidates[second.candidate];
-        bool lowCorner = true;
-        for (int k = 0; k < 3; ++k) {
-          lowCorner = lowCorner && std::max(a.lowCell[k], b2.lowCell[k]) == first.cell[k];
-        }
-        if (lowCorner) testCandidates(a, b2);
-      }
-    }
-    begin = end;
-  }
-
-  for (std::size_t k = 0; k < big.size(); ++k) {
-    const Candidate& a = candidates[big[k]];
-    for (std::uint32_t n = 0; n < candidates.size(); ++n) {
-      const Candidate& other = candidates[n];
-      // Two big ones meet once, when the earlier in the big list is `a`.
-      if (other.big && n <= big[k]) continue;
-      testCandidates(a, other);
+  for (const std::uint32_t n : big) {
+    const Candidate& a = candidates[n];
+    for (std::uint32_t m = 0; m < candidates.size(); ++m) {
+      // Two big ones meet once, from the earlier of them.
+      if (candidates[m].big && m <= n) continue;
+      testCandidates(a, candidates[m]);
     }
   }
 }
@@ -329,9 +418,15 @@ void Physics::State::testPair(std::uint32_t i, std::uint32_t j) {
   const Entry& a = colliders[i];
   const Entry& b = colliders[j];
   const PairKey key{a.serial, b.serial};
+  const bool before = overlapping.contains(key);
+  // Two volumes exactly as they were still overlap, and owe no entry.
+  if (before && a.still && b.still) {
+    overlappingNow.push_back(key);
+    return;
+  }
   const bool now = volumesOverlap(a.volume, b.volume);
   if (now) overlappingNow.push_back(key);
-  if (std::binary_search(overlapping.begin(), overlapping.end(), key)) return;
+  if (before) return;
   if (now || ((a.fast || b.fast) && sweptHit(a, b))) {
     deliveries.push_back({key, a.collider, b.collider});
   }
@@ -344,8 +439,8 @@ bool Physics::State::sweptHit(const Entry& a, const Entry& b) const noexcept {
   const Vec3 d = b.motion - a.motion;
   const float length = glm::length(d);
   if (length <= kTiny) return false;
-  const WorldBounds ba = a.volume.bounds();
-  const WorldBounds bb = b.volume.bounds();
+  const WorldBounds& ba = a.bounds;
+  const WorldBounds& bb = b.bounds;
   float low = 0.0f;
   float high = 1.0f;
   for (int k = 0; k < 3; ++k) {
@@ -404,11 +499,7 @@ void Physics::step() {
   s.overlappingNow.clear();
   s.deliveries.clear();
   s.findPairs();
-  std::sort(s.overlappingNow.begin(), s.overlappingNow.end());
-  std::swap(s.overlapping, s.overlappingNow);
-  for (State::Entry& e : s.colliders) {
-    if (e.live) e.previousCenter = e.volume.center;
-  }
+  s.overlapping.assign(s.overlappingNow);
 
   std::sort(s.deliveries.begin(), s.deliveries.end(),
             [](const State::Delivery& a, const State::Delivery& b) { return a.key < b.key; });
@@ -434,8 +525,9 @@ void Physics::clear() {
 
 void Physics::addCollider(Collider& collider) {
   State& s = state();
+  // The address alone could be a destroyed collider's, reused.
   for (const State::Entry& e : s.colliders) {
-    if (e.collider.get() == &collider) return;
+    if (e.key == &collider && e.collider) return;
   }
   State::Entry e;
   e.collider = refTo(collider);
@@ -448,8 +540,12 @@ void Physics::addCollider(Collider& collider) {
 
 void Physics::removeCollider(Collider& collider) {
   if (!state_) return;
-  std::erase_if(state_->colliders,
-                [&collider](const State::Entry& e) { return e.key == &collider; });
+  // Left in place and dropped by the next step, so that many removals in one frame cost one pass.
+  for (State::Entry& e : state_->colliders) {
+    if (e.key != &collider) continue;
+    e.collider = nullptr;
+    e.key = nullptr;
+  }
 }
 
 void Physics::addBody(Rigidbody& body) {
@@ -466,7 +562,10 @@ void Physics::removeBody(Rigidbody& body) {
 }
 
 std::size_t Physics::colliderCount() const noexcept {
-  return state_ ? state_->colliders.size() : 0;
+  if (!state_) return 0;
+  return static_cast<std::size_t>(
+      std::count_if(state_->colliders.begin(), state_->colliders.end(),
+                    [](const State::Entry& e) { return e.key != nullptr; }));
 }
 
 std::size_t Physics::bodyCount() const noexcept {

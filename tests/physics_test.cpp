@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -211,7 +212,9 @@ TEST_F(PhysicsTriggers, EntersAgainAfterSeparatingOrBeingSwitchedOffAndOn) {
 
   // Off and on again within one frame still ends the contact.
   f.component<Collider>("ball").setEnabled(false);
+  EXPECT_EQ(f.world->physics().colliderCount(), 1u);
   f.component<Collider>("ball").setEnabled(true);
+  EXPECT_EQ(f.world->physics().colliderCount(), 2u);
   f.step();
   EXPECT_EQ(seen().size(), 6u);
 
@@ -306,6 +309,146 @@ TEST_F(PhysicsTriggers, SceneReloadForgetsEveryColliderAndContact) {
   // The fresh copies overlap from the start again, so they enter again.
   EXPECT_EQ(seen().size(), 4u);
 }
+
+// A collider that stayed put for a while, then changes without its own object moving: its volume
+// is made anew and enters what it reaches now.
+TEST_F(PhysicsTriggers, ColliderChangedInPlaceOrMovedByAnAncestorEnters) {
+  struct Case {
+    const char* what;
+    nlohmann::json ball;  // the object "ball", or one holding it
+    std::function<void(SceneFixture&)> change;
+  };
+  // The zone reaches from -1 to 1 on every axis.
+  auto nested = [](int levels, nlohmann::json inner) {
+    for (int i = 0; i < levels; ++i) {
+      inner = {{"id", "level" + std::to_string(i)}, {"children", {std::move(inner)}}};
+    }
+    return inner;
+  };
+  auto held = [](Vec3 at, nlohmann::json inner) {
+    return nlohmann::json{
+        {"id", "holder"}, {"position", {at.x, at.y, at.z}}, {"children", {std::move(inner)}}};
+  };
+  const std::vector<Case> cases = {
+      {"grown", object("ball", Vec3(0, 0, 3), {sphere(0.5f), probe()}),
+       [](SceneFixture& g) { g.component<Collider>("ball").size = Vec3(2.5f, 1, 1); }},
+      {"centre moved", object("ball", Vec3(0, 0, 3), {sphere(0.5f), probe()}),
+       [](SceneFixture& g) { g.component<Collider>("ball").center = Vec3(0, 0, -2); }},
+      // A unit box reaching to z = 1.4 becomes a sphere of radius 1 reaching to 0.9.
+      {"reshaped", object("ball", Vec3(0, 0, 1.9f), {box(Vec3(1)), probe()}),
+       [](SceneFixture& g) { g.component<Collider>("ball").shape = ColliderShape::Sphere; }},
+      {"carried by its parent",
+       held(Vec3(0, 0, 3), object("ball", Vec3(0), {sphere(0.5f), probe()})),
+       [](SceneFixture& g) { g.object("holder").transform().setPosition(Vec3(0, 0, 1.3f)); }},
+      // A half turn about y brings the ball from 3 beyond its holder to 3 before it.
+      {"turned by its parent",
+       held(Vec3(3, 0, 0), object("ball", Vec3(3, 0, 0), {sphere(0.5f), probe()})),
+       [](SceneFixture& g) {
+         g.object("holder").transform().setRotation(glm::angleAxis(3.14159265f, Vec3(0, 1, 0)));
+       }},
+      // The ball sits 1.5 out with a radius of 0.4; scaled by half it sits 0.75 out.
+      {"scaled by its parent",
+       held(Vec3(0), object("ball", Vec3(0, 0, 1.5f), {sphere(0.4f), probe()})),
+       [](SceneFixture& g) { g.object("holder").transform().setLocalScale(Vec3(0.5f)); }},
+      {"carried by an ancestor five levels up",
+       held(Vec3(0, 0, 4), nested(4, object("ball", Vec3(0), {sphere(0.5f), probe()}))),
+       [](SceneFixture& g) { g.object("holder").transform().setPosition(Vec3(0, 0, 1.2f)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneFixture g;
+    g.loadText(
+        nlohmann::json{{"objects", {object("zone", Vec3(0), {box(Vec3(2)), probe()}), c.ball}}}
+            .dump());
+    g.step(3);
+    ASSERT_THAT(entries(g.recorder()), IsEmpty());
+    c.change(g);
+    g.step();
+    EXPECT_THAT(entries(g.recorder()), ElementsAre("zone<-ball", "ball<-zone"));
+  }
+}
+
+// --- The pair search across a field --------------------------------------------------------------
+
+struct PairSearchCase {
+  const char* name;
+  nlohmann::json objects;
+  std::vector<std::string> expected;
+  // When set, this object is placed at `to` after a first step, and the entries are read after a
+  // second one.
+  std::string mover = "";
+  Vec3 to{0.0f};
+};
+
+void PrintTo(const PairSearchCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Small spheres in a row high above the rest, set apart from each other and from everything else,
+// so that the search works on cells about their size.
+nlohmann::json withFillers(nlohmann::json objects) {
+  for (int i = 0; i < 40; ++i) {
+    objects.push_back(object("filler" + std::to_string(i),
+                             Vec3(2.0f * static_cast<float>(i) - 40.0f, 50, 0), {sphere(0.3f)}));
+  }
+  return objects;
+}
+
+class PhysicsPairSearch : public ::testing::TestWithParam<PairSearchCase> {};
+
+TEST_P(PhysicsPairSearch, FindsThePairWhereverItLies) {
+  const PairSearchCase& c = GetParam();
+  registerProbe();
+  SceneFixture g;
+  g.loadText(nlohmann::json{{"objects", withFillers(c.objects)}}.dump());
+  g.step();
+  if (!c.mover.empty()) {
+    g.object(c.mover).transform().setPosition(c.to);
+    g.step();
+  }
+  EXPECT_EQ(entries(g.recorder()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsPairSearch,
+    ::testing::Values(
+        // The box's bottom is 4e-6 above the ground's top: touching, within the tolerance.
+        PairSearchCase{"touchingAcrossAHairsGap",
+                       {object("ground", Vec3(0, -0.5f, 0), {box(Vec3(4, 1, 4), false), probe()}),
+                        object("box", Vec3(0, 0.500004f, 0), {box(Vec3(1)), probe()})},
+                       {"ground<-box", "box<-ground"}},
+        PairSearchCase{"farBeyondTheGridsCells",
+                       {object("farA", Vec3(2e9f, 0, 0), {box(Vec3(1)), probe()}),
+                        object("farB", Vec3(2e9f, 0.2f, 0), {box(Vec3(1)), probe()})},
+                       {"farA<-farB", "farB<-farA"}},
+        PairSearchCase{"zoneOverTheWholeField",
+                       {object("zone", Vec3(0), {box(Vec3(300, 2, 300)), probe()}),
+                        object("s0", Vec3(-120, 0, -120), {sphere(0.3f, false), probe()}),
+                        object("s1", Vec3(0, 0.5f, 0), {sphere(0.3f, false), probe()}),
+                        object("s2", Vec3(140, -1, 60), {sphere(0.3f, false), probe()}),
+                        object("outside", Vec3(160, 0, 0), {sphere(0.3f, false), probe()})},
+                       {"zone<-s0", "s0<-zone", "zone<-s1", "s1<-zone", "zone<-s2", "s2<-zone"}},
+        PairSearchCase{"twoBigOnesOverlap",
+                       {object("big", Vec3(0), {box(Vec3(300, 1, 300)), probe()}),
+                        object("bigger", Vec3(20, 0.8f, 0), {box(Vec3(400, 1, 200)), probe()})},
+                       {"big<-bigger", "bigger<-big"}},
+        PairSearchCase{"longBoxMeetsAtItsFarEnd",
+                       {object("long", Vec3(0), {box(Vec3(40, 0.5f, 0.5f)), probe()}),
+                        object("tip", Vec3(20.2f, 0, 0), {sphere(0.3f, false), probe()}),
+                        object("past", Vec3(20.6f, 0, 0), {sphere(0.3f, false), probe()})},
+                       {"long<-tip", "tip<-long"}},
+        PairSearchCase{"acrossZeroOnEveryAxis",
+                       {object("a", Vec3(-0.2f), {sphere(0.3f), probe()}),
+                        object("b", Vec3(0.1f), {sphere(0.3f), probe()})},
+                       {"a<-b", "b<-a"}},
+        // 40 units in one frame, through a wall 0.3 thick: swept over many cells' length.
+        PairSearchCase{"bulletAcrossManyCells",
+                       {object("wall", Vec3(0, 0, 10), {box(Vec3(2, 2, 0.3f)), probe()}),
+                        object("bullet", Vec3(0, 0, -10), {sphere(0.2f), probe()})},
+                       {"wall<-bullet", "bullet<-wall"},
+                       "bullet",
+                       Vec3(0, 0, 30)}),
+    [](const ::testing::TestParamInfo<PairSearchCase>& p) { return std::string(p.param.name); });
 
 // --- Receivers that change the scene during delivery -------------------------------------------
 
@@ -617,6 +760,54 @@ TEST(PhysicsBounds, TurnedBoxBoundsHoldItsCorners) {
 
 // --- Many colliders ----------------------------------------------------------------------------
 
+using NamedPairs = std::set<std::pair<std::string, std::string>>;
+
+// Every pair of the listed objects' colliders (switched on, on active objects) that overlaps now
+// with at least one trigger, found by testing each pair on its own. A pair is named in the order
+// of `ids`.
+NamedPairs overlappingPairs(SceneFixture& g, const std::vector<std::string>& ids) {
+  std::vector<const Collider*> all;
+  std::vector<ColliderVolume> volumes;
+  for (const std::string& id : ids) {
+    all.push_back(&g.component<Collider>(id));
+    volumes.push_back(all.back()->worldVolume());
+  }
+  NamedPairs pairs;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (!all[i]->isActiveAndEnabled()) continue;
+    for (std::size_t j = i + 1; j < ids.size(); ++j) {
+      if (!all[j]->isActiveAndEnabled()) continue;
+      if (!all[i]->isTrigger && !all[j]->isTrigger) continue;
+      if (volumesOverlap(volumes[i], volumes[j])) pairs.insert({ids[i], ids[j]});
+    }
+  }
+  return pairs;
+}
+
+// The pairs entered since the recorder was last cleared, named in the order of `ids`. Each pair
+// must have reached both of its objects once.
+NamedPairs enteredPairs(SceneFixture& g, const std::vector<std::string>& ids) {
+  std::map<std::string, std::size_t> order;
+  for (std::size_t i = 0; i < ids.size(); ++i) order[ids[i]] = i;
+  NamedPairs pairs;
+  std::size_t calls = 0;
+  for (const Event& e : g.recorder().named("probe.enter")) {
+    const std::string other = e.data["other"];
+    pairs.insert(order.at(e.object) < order.at(other) ? std::make_pair(e.object, other)
+                                                      : std::make_pair(other, e.object));
+    ++calls;
+  }
+  EXPECT_EQ(calls, 2 * pairs.size()) << "each pair reaches both of its objects once";
+  return pairs;
+}
+
+NamedPairs begunSince(const NamedPairs& before, const NamedPairs& now) {
+  NamedPairs begun;
+  std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                      std::inserter(begun, begun.end()));
+  return begun;
+}
+
 // A thousand colliders of every shape, turned and scaled at random: the pairs entered must be
 // exactly the overlapping pairs with a trigger, found by testing every pair.
 TEST(PhysicsMany, EntriesMatchEveryPairTestedOneByOne) {
@@ -626,6 +817,7 @@ TEST(PhysicsMany, EntriesMatchEveryPairTestedOneByOne) {
     return lo + (hi - lo) * static_cast<float>(random() % 10000) / 10000.0f;
   };
   nlohmann::json objects = nlohmann::json::array();
+  std::vector<std::string> ids;
   const int count = 1000;
   for (int i = 0; i < count; ++i) {
     const int kind = static_cast<int>(random() % 3);
@@ -635,8 +827,9 @@ TEST(PhysicsMany, EntriesMatchEveryPairTestedOneByOne) {
                                               : "capsule"},
                         {"size", {uniform(0.2f, 1.5f), uniform(0.5f, 3.0f), uniform(0.2f, 1.5f)}},
                         {"isTrigger", random() % 3 != 0}};
-    nlohmann::json o = object("c" + std::to_string(i),
-                              Vec3(uniform(0, 80), uniform(0, 6), uniform(0, 80)), {c, probe()});
+    ids.push_back("c" + std::to_string(i));
+    nlohmann::json o =
+        object(ids.back(), Vec3(uniform(0, 80), uniform(0, 6), uniform(0, 80)), {c, probe()});
     o["rotation"] = {uniform(0, 360), uniform(0, 360), uniform(0, 360)};
     o["scale"] = {uniform(0.5f, 2.0f), uniform(0.5f, 2.0f), uniform(0.5f, 2.0f)};
     objects.push_back(o);
@@ -645,58 +838,127 @@ TEST(PhysicsMany, EntriesMatchEveryPairTestedOneByOne) {
   g.loadText(nlohmann::json{{"objects", objects}}.dump());
   ASSERT_EQ(g.world->physics().colliderCount(), static_cast<std::size_t>(count));
 
-  auto expectedPairs = [&] {
-    std::vector<const Collider*> all;
-    std::vector<ColliderVolume> volumes;
-    for (int i = 0; i < count; ++i) {
-      all.push_back(&g.component<Collider>("c" + std::to_string(i)));
-      volumes.push_back(all.back()->worldVolume());
-    }
-    std::set<std::pair<std::string, std::string>> pairs;
-    for (int i = 0; i < count; ++i) {
-      for (int j = i + 1; j < count; ++j) {
-        if (!all[i]->isTrigger && !all[j]->isTrigger) continue;
-        if (volumesOverlap(volumes[i], volumes[j])) {
-          pairs.insert({"c" + std::to_string(i), "c" + std::to_string(j)});
-        }
-      }
-    }
-    return pairs;
-  };
-  auto deliveredPairs = [&] {
-    std::set<std::pair<std::string, std::string>> pairs;
-    std::size_t calls = 0;
-    for (const Event& e : g.recorder().named("probe.enter")) {
-      const std::string other = e.data["other"];
-      // Ids sort like their numbers only at equal length, so order by the number.
-      const int a = std::stoi(e.object.substr(1));
-      const int b = std::stoi(other.substr(1));
-      pairs.insert(a < b ? std::make_pair(e.object, other) : std::make_pair(other, e.object));
-      ++calls;
-    }
-    EXPECT_EQ(calls, 2 * pairs.size()) << "each pair reaches both of its objects once";
-    return pairs;
-  };
-
   g.step();
-  const auto first = expectedPairs();
+  const NamedPairs first = overlappingPairs(g, ids);
   EXPECT_GT(first.size(), 50u);
-  EXPECT_EQ(deliveredPairs(), first);
+  EXPECT_EQ(enteredPairs(g, ids), first);
 
   // Everything shifts a little (less than half its thinnest size, so nothing is swept): only the
   // pairs that overlap now and did not before enter.
   g.recorder().clear();
-  for (int i = 0; i < count; ++i) {
-    GameObject& o = g.object("c" + std::to_string(i));
+  for (const std::string& id : ids) {
+    GameObject& o = g.object(id);
     o.transform().setPosition(o.transform().position() +
                               Vec3(uniform(-0.02f, 0.02f), 0, uniform(-0.02f, 0.02f)));
   }
   g.step();
-  const auto second = expectedPairs();
-  std::set<std::pair<std::string, std::string>> begun;
-  std::set_difference(second.begin(), second.end(), first.begin(), first.end(),
-                      std::inserter(begun, begun.end()));
-  EXPECT_EQ(deliveredPairs(), begun);
+  EXPECT_EQ(enteredPairs(g, ids), begunSince(first, overlappingPairs(g, ids)));
+}
+
+// A field laid out like a level's: a ground far larger than everything else, a zone and a slab
+// over part of it, hundreds of small colliders spread across it with a few long ones among them,
+// and a group carried by a parent. Round after round some move, turn, grow, leave and come back,
+// and the ground itself rises: each step enters exactly the pairs that began to overlap.
+TEST(PhysicsMany, FieldWithAGroundEntersWhatBeginsToOverlapRoundAfterRound) {
+  registerProbe();
+  std::mt19937 random(11);
+  auto uniform = [&](float lo, float hi) {
+    return lo + (hi - lo) * static_cast<float>(random() % 10000) / 10000.0f;
+  };
+  nlohmann::json objects = nlohmann::json::array();
+  std::vector<std::string> ids;
+  auto add = [&](nlohmann::json o) {
+    ids.push_back(o["id"]);
+    objects.push_back(std::move(o));
+  };
+  add(object("ground", Vec3(0, -0.5f, 0), {box(Vec3(400, 1, 400), false), probe()}));
+  add(object("zone", Vec3(-30, 1, 0), {box(Vec3(60, 2, 120)), probe()}));
+  add(object("slab", Vec3(-20, 0.5f, 10), {box(Vec3(80, 1, 30), false), probe()}));
+  auto smallCollider = [&](int i) {
+    const int kind = static_cast<int>(random() % 3);
+    // One in forty is long and thin, reaching over many of its neighbours' places.
+    const bool long_ = i % 40 == 0;
+    nlohmann::json c = {{"type", "Collider"},
+                        {"shape", long_ || kind == 0 ? "box"
+                                  : kind == 1        ? "sphere"
+                                                     : "capsule"},
+                        {"size", long_ ? nlohmann::json{uniform(8, 15), 0.4f, 0.4f}
+                                       : nlohmann::json{uniform(0.3f, 1.2f), uniform(0.6f, 2.5f),
+                                                        uniform(0.3f, 1.2f)}},
+                        {"isTrigger", random() % 4 != 0}};
+    return c;
+  };
+  const int fieldCount = 600;
+  for (int i = 0; i < fieldCount; ++i) {
+    nlohmann::json o =
+        object("f" + std::to_string(i), Vec3(uniform(-60, 60), uniform(0, 3), uniform(-60, 60)),
+               {smallCollider(i), probe()});
+    o["rotation"] = {0, uniform(0, 360), 0};
+    add(o);
+  }
+  nlohmann::json carried = nlohmann::json::array();
+  for (int i = 0; i < 12; ++i) {
+    const std::string id = "k" + std::to_string(i);
+    ids.push_back(id);
+    carried.push_back(object(id, Vec3(uniform(-4, 4), uniform(-1, 1), uniform(-4, 4)),
+                             {sphere(uniform(0.3f, 0.8f)), probe()}));
+  }
+  objects.push_back({{"id", "carrier"}, {"position", {25, 1, 25}}, {"children", carried}});
+
+  SceneFixture g;
+  g.loadText(nlohmann::json{{"objects", objects}}.dump());
+  g.step();
+  NamedPairs before = overlappingPairs(g, ids);
+  EXPECT_EQ(enteredPairs(g, ids), before);
+  // The big ones meet each other and many small ones.
+  EXPECT_TRUE(before.count({"ground", "zone"}));
+  EXPECT_TRUE(before.count({"zone", "slab"}));
+  EXPECT_GT(before.size(), 150u);
+
+  // Less than half the thinnest size in all (0.25 * sqrt(3) < 0.5), so nothing is swept.
+  auto nudge = [&](GameObject& o) {
+    const float most = 0.25f * o.getComponent<Collider>()->worldVolume().smallestExtent();
+    o.transform().setPosition(o.transform().position() + Vec3(uniform(-most, most),
+                                                              uniform(-most, most),
+                                                              uniform(-most, most)));
+  };
+  std::vector<std::string> leaving;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    g.recorder().clear();
+    for (int i = 0; i < fieldCount; ++i) {
+      GameObject& o = g.object("f" + std::to_string(i));
+      const auto dice = random() % 12;
+      if (dice < 4) nudge(o);
+      if (dice == 4) o.transform().setRotation(glm::angleAxis(uniform(0, 6.28f), Vec3(0, 1, 0)));
+      // Grown in place: the same pose, a larger volume.
+      if (dice == 5 && round == 2) o.getComponent<Collider>()->size *= 1.3f;
+    }
+    if (round == 1) {
+      // The ground rises by less than half its thickness: what stands on it sinks in.
+      g.object("ground").transform().setPosition(Vec3(0, -0.2f, 0));
+    }
+    if (round == 3) {
+      for (int i = 0; i < fieldCount; i += 7) {
+        leaving.push_back("f" + std::to_string(i));
+        g.object(leaving.back()).setActive(false);
+      }
+    }
+    if (round == 4) {
+      for (const std::string& id : leaving) g.object(id).setActive(true);
+    }
+    GameObject& carrier = g.object("carrier");
+    // Sinking its group into the ground, a little less than half the thinnest one's size a step.
+    carrier.transform().setPosition(carrier.transform().position() + Vec3(0.1f, -0.25f, -0.1f));
+    g.step();
+    const NamedPairs now = overlappingPairs(g, ids);
+    const NamedPairs begun = begunSince(before, now);
+    EXPECT_EQ(enteredPairs(g, ids), begun);
+    if (round == 1 || round == 2 || round == 4) {
+      EXPECT_GT(begun.size(), 5u) << "the round should begin contacts";
+    }
+    before = now;
+  }
 }
 
 // --- Rigid bodies ------------------------------------------------------------------------------

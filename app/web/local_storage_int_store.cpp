@@ -1,0 +1,41 @@
+#include "app/web/local_storage_int_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/web/browser_storage.h"
+
+namespace web {
+
+LocalStorageIntStore::LocalStorageIntStore(std::string storageKey, Warn warn)
+    : storageKey_(std::move(storageKey)), warn_(std::move(warn)) {
+  const StorageRead stored = storageRead(storageKey_);
+  if (!stored.value) return;
+  const nlohmann::json parsed = nlohmann::json::parse(*stored.value, nullptr, false);
+  bool sound = parsed.is_object();
+  if (sound) {
+    for (const auto& [key, value] : parsed.items()) sound = sound && value.is_number_integer();
+  }
+  if (!sound) {
+    warn_("local storage \"" + storageKey_ +
+          "\" is not an object of whole numbers; the stored values read as 0");
+    return;
+  }
+  for (const auto& [key, value] : parsed.items()) values_[key] = value.get<long long>();
+}
+
+std::optional<long long> LocalStorageIntStore::read(std::string_view key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool LocalStorageIntStore::write(const std::vector<std::pair<std::string, int>>& values) {
+  for (const auto& [key, value] : values) values_[key] = value;
+  nlohmann::json object = nlohmann::json::object();
+  for (const auto& [key, value] : values_) object[key] = value;
+  // A refusal has been warned about once; the game plays on with the values in memory.
+  storageWrite(storageKey_, object.dump());
+  return true;
+}
+
+}  // namespace web

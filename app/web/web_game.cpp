@@ -1,0 +1,163 @@
+#include "app/web/web_game.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+
+#include "app/web/analytics_log.h"
+#include "app/web/local_storage_int_store.h"
+#include "app/web/vibration.h"
+#include "flow/game_types.h"
+#include "platform/scene_description.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, js_console_warn, (const char* text),
+      { console.warn("insect-runner: " + UTF8ToString(text)); });
+
+EM_JS(void, js_show_problem, (const char* text), {
+  const message = UTF8ToString(text);
+  if (typeof window.insectShowProblem === "function") {
+    window.insectShowProblem(message);
+  } else {
+    console.error("insect-runner: " + message);
+  }
+});
+// clang-format on
+
+// Read by the budget checks: the first frame's time after navigation.
+// clang-format off
+EM_JS(void, js_first_frame_drawn, (), {
+  performance.mark("insect-first-frame");
+  if (typeof window.insectFirstFrame === "function") window.insectFirstFrame();
+});
+// clang-format on
+
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext() {
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 2;
+  attributes.minorVersion = 0;
+  attributes.alpha = EM_FALSE;
+  attributes.depth = EM_TRUE;
+  attributes.stencil = EM_FALSE;
+  attributes.antialias = EM_TRUE;
+  attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+  return emscripten_webgl_create_context(web::kCanvasSelector, &attributes);
+}
+
+EM_BOOL onContextLost(int, const void*, void* game) {
+  static_cast<web::WebGame*>(game)->contextLost();
+  return EM_TRUE;
+}
+
+}  // namespace
+
+namespace web {
+
+void showProblem(const std::string& message) {
+  js_show_problem(message.c_str());
+}
+
+WebGame::WebGame(PageOptions options) : options_(options), clock_(1.0 / 60.0, kMaxCatchUpSteps) {}
+
+bool WebGame::start(std::string* error) {
+  game::registerGameTypes();
+  auto warn = [](const std::string& message) { js_console_warn(message.c_str()); };
+
+  std::shared_ptr<const platform::SceneDescription> scene;
+  try {
+    scene = platform::loadSceneFile(std::string(kAssetsDir) + "/game.json");
+  } catch (const platform::SceneError& e) {
+    std::string text = "The game's scene cannot be loaded:";
+    for (const auto& problem : e.problems()) text += "\n" + problem;
+    *error = text;
+    showProblem(text);
+    return false;
+  }
+
+  context_ = createContext();
+  if (context_ <= 0) {
+    *error = "This browser cannot draw the game: it has no WebGL 2.";
+    showProblem(*error);
+    return false;
+  }
+  emscripten_webgl_make_context_current(context_);
+  emscripten_set_webglcontextlost_callback(kCanvasSelector, this, EM_FALSE, onContextLost);
+
+  platform::WorldOptions worldOptions;
+  worldOptions.warn = warn;
+  worldOptions.store = std::make_shared<LocalStorageIntStore>(kStoredIntsKey, warn);
+  fitScreen();
+  worldOptions.screenSize = platform::Vec2(static_cast<float>(width_), static_cast<float>(height_));
+  world_ = std::make_unique<platform::World>(std::move(worldOptions));
+  // Events go to sinks only: kept in memory they would grow without end.
+  world_->recorder().setKeeping(false);
+  world_->haptics().setSink(vibrate);
+  world_->analytics().addSink(logAnalytics);
+  if (options_.testHook) {
+    hook_ = std::make_unique<TestHook>(*world_);
+    setActiveTestHook(hook_.get());
+  }
+  world_->load(scene);
+
+  if (!renderer_.init(kAssetsDir, error)) {
+    *error = "The game's drawing cannot start: " + *error;
+    showProblem(*error);
+    return false;
+  }
+  return true;
+}
+
+void WebGame::fitScreen() {
+  // The page's script sizes the canvas' backing store to its CSS size times devicePixelRatio.
+  int width = 0;
+  int height = 0;
+  emscripten_get_canvas_element_size(kCanvasSelector, &width, &height);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  if (world_) {
+    world_->setScreenSize(platform::Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+  }
+}
+
+void WebGame::release(float x, float y) noexcept {
+  if (releaseCount_ == releases_.size()) return;  // more lifts than a hand makes: dropped
+  releases_[releaseCount_++] = platform::Vec2(x, y);
+}
+
+void WebGame::step() {
+  if (releaseCount_ > 0) {
+    world_->input().pushRelease(releases_[0]);
+    std::copy(releases_.begin() + 1, releases_.begin() + static_cast<long>(releaseCount_),
+              releases_.begin());
+    --releaseCount_;
+  }
+  world_->step();
+}
+
+void WebGame::frame() {
+  if (contextLost_) {
+    emscripten_cancel_main_loop();
+    return;
+  }
+  const double begin = emscripten_get_now();
+  fitScreen();
+  const int steps = options_.stepsPerFrame > 0 ? options_.stepsPerFrame : clock_.advance(begin);
+  for (int i = 0; i < steps; ++i) step();
+  renderer_.draw(*world_, width_, height_);
+  if (!firstFrameDrawn_) {
+    firstFrameDrawn_ = true;
+    js_first_frame_drawn();
+  }
+  if (hook_ && lastFrameMs_ > 0.0) {
+    hook_->frameDone(emscripten_get_now() - begin, begin - lastFrameMs_);
+  }
+  lastFrameMs_ = begin;
+}
+
+}  // namespace web

@@ -1,0 +1,65 @@
+// WebGame: the game in a browser page. The world runs on its fixed step against the page's
+// clock, the renderer draws into the page's WebGL 2 canvas at the canvas' backing size, finger
+// lifts come from the page's script, and the browser's storage, vibration and console stand
+// behind the engine's stored integers, haptics, analytics and warnings.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include <emscripten/html5.h>
+
+#include "app/web/frame_clock.h"
+#include "app/web/page_options.h"
+#include "app/web/test_hook.h"
+#include "platform/world.h"
+#include "render/renderer.h"
+
+namespace web {
+
+inline constexpr const char* kCanvasSelector = "#canvas";
+inline constexpr const char* kAssetsDir = "/assets";
+inline constexpr int kMaxCatchUpSteps = 8;
+
+class WebGame {
+ public:
+  explicit WebGame(PageOptions options);
+  WebGame(const WebGame&) = delete;
+  WebGame& operator=(const WebGame&) = delete;
+
+  // Loads the scene and creates the WebGL 2 context and the renderer. On failure the page shows
+  // the reason (and it is returned).
+  [[nodiscard]] bool start(std::string* error);
+  // One display refresh: the steps due, then a drawing.
+  void frame();
+  // A finger or the primary button lifted at this canvas point, in backing pixels.
+  void release(float x, float y) noexcept;
+  // The browser took the WebGL context away: stop, and let the page say so.
+  void contextLost() noexcept { contextLost_ = true; }
+
+ private:
+  void fitScreen();
+  void step();
+
+  PageOptions options_;
+  FrameClock clock_;
+  std::unique_ptr<platform::World> world_;
+  std::unique_ptr<TestHook> hook_;
+  render::Renderer renderer_;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  // A person lifts one finger a frame; lifts that arrive together go in the steps after.
+  std::array<platform::Vec2, 8> releases_{};
+  std::size_t releaseCount_ = 0;
+  double lastFrameMs_ = 0.0;
+  bool firstFrameDrawn_ = false;
+  bool contextLost_ = false;
+};
+
+// Tells the page something is wrong, in words, over the canvas.
+void showProblem(const std::string& message);
+
+}  // namespace web

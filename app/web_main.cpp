@@ -1,0 +1,35 @@
+// The web front end's entry point: the page's script passes what its address asks for (see
+// app/web/page_options.h), and the browser calls the game once per display refresh.
+#include <emscripten/emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include "app/web/page_options.h"
+#include "app/web/web_game.h"
+
+namespace {
+
+web::WebGame* game = nullptr;
+
+void frame(void* arg) {
+  static_cast<web::WebGame*>(arg)->frame();
+}
+
+}  // namespace
+
+// Called by the page's script for every lifted finger or released primary button.
+extern "C" EMSCRIPTEN_KEEPALIVE void insect_release(float x, float y) {
+  if (game != nullptr) game->release(x, y);
+}
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Lives for as long as the page: main returns, the browser keeps calling frame.
+  static web::WebGame webGame(web::parsePageOptions(args));
+  std::string error;
+  if (!webGame.start(&error)) return 1;
+  game = &webGame;
+  emscripten_set_main_loop_arg(frame, &webGame, 0, EM_FALSE);
+  return 0;
+}

@@ -1,0 +1,73 @@
+// DrawList: what one frame of the scene pass draws, gathered from the world on the CPU (see
+// draw_list_builder.h) and handed to GL in a few instanced draws. Its vectors keep their capacity
+// from frame to frame, so a steady frame allocates nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "render/particle_field.h"
+
+namespace render {
+
+// Surface patterns the lit shader knows.
+enum class Pattern { Plain = 0, Ground = 1, Path = 2 };
+
+// One object drawn with a unit mesh. The layout is the instanced vertex attributes' layout.
+struct MeshInstance {
+  glm::mat4 model;
+  glm::vec4 normalColumns[3];  // the normal matrix's columns in xyz
+  glm::vec4 color;
+  // xyz: the dissolve's hit point in the world; w: its progress 0..1, or below 0 for none.
+  glm::vec4 dissolve;
+  // rgb: the glowing edge's colour; a: the nearest distance from the hit point to the surface.
+  glm::vec4 edge;
+  // x: the Pattern; y: the farthest distance from the hit point to the surface.
+  glm::vec4 material;
+};
+
+enum class MeshKind { Box, Sphere, Cylinder, Capsule };
+
+// A unit mesh the builder asks for: the first three slots are always box, sphere, cylinder;
+// each capsule proportion gets its own slot after them.
+struct MeshSlot {
+  MeshKind kind;
+  float capsuleLength = 1.0f;
+};
+
+struct RibbonDraw {
+  std::size_t ribbon;  // index into DrawListBuilder::ribbons()
+  MeshInstance instance;
+};
+
+// A camera-facing textured quad (an enemy's face).
+struct SpriteDraw {
+  const std::string* file;  // relative to the assets folder; owned by the sprite
+  glm::vec3 position;       // where the pivot is, in the world
+  glm::vec2 size;           // world units
+  glm::vec2 pivot;          // 0..1 within the quad
+  glm::vec4 uv;             // u0, v0 (bottom left), u1, v1 (top right); v runs down the image
+  float alpha;
+};
+
+struct DrawList {
+  bool hasCamera = false;
+  platform::Mat4 view{1.0f};
+  platform::Mat4 projection{1.0f};
+  platform::Vec3 cameraPosition{0.0f};
+  platform::Vec3 cameraRight{1.0f, 0.0f, 0.0f};
+  platform::Vec3 cameraUp{0.0f, 1.0f, 0.0f};
+
+  std::vector<std::vector<MeshInstance>> batches;  // one per mesh slot
+  std::vector<RibbonDraw> ribbons;
+  std::vector<SpriteDraw> sprites;
+  std::vector<ParticleInstance> particles;
+  // Soft round shadows flat on the ground: xyz the centre, w the radius; colour's a the darkness.
+  std::vector<ParticleInstance> shadows;
+
+  void clear() noexcept;
+  [[nodiscard]] std::size_t meshInstanceCount() const noexcept;
+};
+
+}  // namespace render

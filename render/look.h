@@ -1,0 +1,36 @@
+// Look: how the scene file says an object is drawn ("look": shape, colour and the shape's sizes),
+// read into a plain value, and the matrix that takes the renderer's unit meshes to that shape in
+// the object's own space. Looks drawn by the user-interface pass read as no 3D shape.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "platform/math.h"
+
+namespace render {
+
+enum class LookShape { None, Box, Sphere, Capsule, Cylinder, Path };
+
+struct Look {
+  LookShape shape = LookShape::None;
+  glm::vec4 color{1.0f};
+  glm::vec3 size{1.0f};    // box: full sizes
+  glm::vec3 center{0.0f};  // offset of the shape in the object's space
+  float radius = 0.5f;     // sphere, capsule, cylinder
+  float height = 2.0f;     // capsule (end to end), cylinder
+  float width = 2.0f;      // path: the ribbon's width
+};
+
+// Missing keys take the defaults above; values of the wrong kind are ignored the same way, so a
+// look never stops the game from drawing.
+[[nodiscard]] Look parseLook(const nlohmann::json& look);
+
+// The unit meshes: a box and a cylinder span -0.5..0.5 on every axis, a sphere has diameter 1, a
+// capsule has diameter 1 and a length of capsuleLength(look) along y, all centred on the origin.
+[[nodiscard]] platform::Mat4 lookMatrix(const Look& look);
+// A capsule's end-to-end length over its diameter (at least 1: shorter is a sphere).
+[[nodiscard]] float capsuleLength(const Look& look);
+// Half the extent of the look along each of the object's axes, around its centre.
+[[nodiscard]] glm::vec3 lookHalfExtent(const Look& look);
+
+}  // namespace render

@@ -1,0 +1,110 @@
+#include "render/particle_field.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render {
+
+namespace {
+constexpr float kTwoPi = 6.28318530718f;
+// Particles spread about this many of their own sizes from the origin over their life.
+constexpr float kSpreadInSizes = 6.0f;
+constexpr float kMinSpread = 0.3f;
+// The buzz that keeps a cloud of insects alive, in sizes.
+constexpr float kWobbleInSizes = 1.5f;
+
+std::uint32_t mixBits(std::uint32_t x) noexcept {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
+// A number in [0, 1) for draw `which` of particle k.
+float unitRandom(std::uint32_t seed, std::int64_t k, std::uint32_t which) noexcept {
+  const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(k));
+  const auto high = static_cast<std::uint32_t>(static_cast<std::uint64_t>(k) >> 32);
+  const std::uint32_t h = mixBits(seed ^ mixBits(low * 8u + which) ^ mixBits(high + 0x9e3779b9u));
+  return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
+}
+
+float spreadOf(const ParticleLook& look) noexcept {
+  return std::max(look.size * kSpreadInSizes, kMinSpread);
+}
+}  // namespace
+
+bool liveParticles(const ParticleTiming& timing, double now, std::int64_t& first,
+                   std::int64_t& last) noexcept {
+  if (timing.startedAt < 0.0 || timing.rate <= 0.0f || timing.lifetime <= 0.0f) return false;
+  const double rate = static_cast<double>(timing.rate);
+  // Emission ends at the stop; a stop from an earlier play (before this start) does not count.
+  double end = now;
+  if (!timing.playing) {
+    if (timing.stoppedAt < timing.startedAt) return false;
+    end = std::min(end, timing.stoppedAt);
+  }
+  if (end < timing.startedAt) return false;
+  // A hair of slack so that a particle due exactly now (in exact arithmetic) is born now.
+  const double kSlack = 1e-9;
+  last = static_cast<std::int64_t>(std::floor((end - timing.startedAt) * rate + kSlack));
+  // Alive while younger than the lifetime: born after now - lifetime.
+  const double oldest = (now - static_cast<double>(timing.lifetime) - timing.startedAt) * rate;
+  first = oldest < 0.0 ? 0 : static_cast<std::int64_t>(std::floor(oldest + kSlack)) + 1;
+  first = std::max(first, last - static_cast<std::int64_t>(kMaxParticlesPerSystem) + 1);
+  return first <= last;
+}
+
+float particleReach(const ParticleLook& look) noexcept {
+  return spreadOf(look) + kWobbleInSizes * look.size;
+}
+
+std::size_t appendParticles(const ParticleTiming& timing, const ParticleLook& look,
+                            std::uint32_t seed, double now, platform::Vec3 origin,
+                            std::vector<ParticleInstance>& out) {
+  std::int64_t first = 0;
+  std::int64_t last = -1;
+  if (!liveParticles(timing, now, first, last)) return 0;
+  const double rate = static_cast<double>(timing.rate);
+  const float spread = spreadOf(look);
+  std::size_t added = 0;
+  for (std::int64_t k = first; k <= last && out.size() < out.capacity(); ++k) {
+    const double born = timing.startedAt + static_cast<double>(k) / rate;
+    const float t = std::clamp(static_cast<float>((now - born) / timing.lifetime), 0.0f, 1.0f);
+    // A direction evenly over the sphere, and how far along it this particle drifts.
+    const float z = 2.0f * unitRandom(seed, k, 0) - 1.0f;
+    const float a = kTwoPi * unitRandom(seed, k, 1);
+    const float ring = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    const glm::vec3 direction{ring * std::cos(a), z, ring * std::sin(a)};
+    const float distance = spread * (0.35f + 0.65f * unitRandom(seed, k, 2));
+    const float drift = 1.0f - (1.0f - t) * (1.0f - t);  // fast out, slowing down
+    const float phase = kTwoPi * unitRandom(seed, k, 3);
+    const auto clock = static_cast<float>(std::fmod(now, 1000.0));
+    const glm::vec3 wobble =
+        kWobbleInSizes * look.size *
+        glm::vec3(std::sin(clock * 11.0f + phase), std::sin(clock * 13.0f + 2.0f * phase),
+                  std::cos(clock * 9.0f + phase)) *
+        (1.0f / 1.7320508f);
+    const glm::vec3 position = origin + direction * (distance * drift) + wobble;
+    // Grows in quickly, shrinks away at the end of its life.
+    const float grow = std::min(1.0f, t / 0.12f + 0.2f);
+    const float fade = 1.0f - std::clamp((t - 0.7f) / 0.3f, 0.0f, 1.0f);
+    const float size = look.size * (0.7f + 0.6f * unitRandom(seed, k, 4)) * grow * fade;
+    const float shade = 0.8f + 0.4f * unitRandom(seed, k, 5);
+    out.push_back({glm::vec4(position, size), glm::vec4(glm::min(look.color * shade, 1.0f), 1.0f)});
+    ++added;
+  }
+  return added;
+}
+
+std::uint32_t particleSeed(std::string_view id) noexcept {
+  std::uint32_t h = 2166136261u;
+  for (char c : id) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return mixBits(h);
+}
+
+}  // namespace render

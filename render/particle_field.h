@@ -1,0 +1,53 @@
+// ParticleField: the particles a playing (or lately stopped) particle system shows at a moment,
+// worked out from its timing alone: particle k is born at startedAt + k / rate and lives
+// `lifetime` seconds, its path drawn from a hash of the system's seed and k. Nothing is kept per
+// particle, so any frame can be drawn on its own and the same moment always looks the same.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace render {
+
+struct ParticleTiming {
+  bool playing = false;
+  double startedAt = -1.0;  // below 0: never played
+  double stoppedAt = -1.0;
+  float rate = 0.0f;  // per second
+  float lifetime = 0.0f;
+};
+
+struct ParticleLook {
+  float size = 0.2f;
+  glm::vec3 color{0.1f};
+};
+
+// One camera-facing particle: xyz its centre, w its size; then its colour.
+struct ParticleInstance {
+  glm::vec4 positionSize;
+  glm::vec4 color;
+};
+
+// A system shows at most this many particles, the newest ones.
+inline constexpr std::size_t kMaxParticlesPerSystem = 512;
+
+// The index range [first, last] of the particles alive at `now`; false when there are none.
+[[nodiscard]] bool liveParticles(const ParticleTiming& timing, double now, std::int64_t& first,
+                                 std::int64_t& last) noexcept;
+
+// How far from its origin a particle of this look may wander.
+[[nodiscard]] float particleReach(const ParticleLook& look) noexcept;
+
+// Appends the live particles around `origin` to `out` without growing it past its capacity;
+// returns how many were added.
+std::size_t appendParticles(const ParticleTiming& timing, const ParticleLook& look,
+                            std::uint32_t seed, double now, platform::Vec3 origin,
+                            std::vector<ParticleInstance>& out);
+
+// A seed from an object id, so each system has its own pattern.
+[[nodiscard]] std::uint32_t particleSeed(std::string_view id) noexcept;
+
+}  // namespace render

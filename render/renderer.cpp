@@ -1,0 +1,32 @@
+#include "render/renderer.h"
+
+#include "render/gl.h"
+#include "render/scene_pass.h"
+#include "render/scene_style.h"
+#include "render/ui_pass.h"
+
+namespace render {
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+bool Renderer::init(const std::string& assetsDir, std::string* error) {
+  auto scene = std::make_unique<ScenePass>();
+  if (!scene->init(assetsDir, error)) return false;
+  auto ui = std::make_unique<UiPass>();
+  if (!ui->init(assetsDir, error)) return false;
+  scene_ = std::move(scene);
+  ui_ = std::move(ui);
+  return true;
+}
+
+void Renderer::draw(platform::World& world, int width, int height) {
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(style::kSkyColor.x, style::kSkyColor.y, style::kSkyColor.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (scene_) scene_->draw(world, width, height);
+  if (ui_) ui_->draw(world, width, height);
+}
+
+}  // namespace render

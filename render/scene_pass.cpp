@@ -1,0 +1,410 @@
+#include "render/scene_pass.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/draw_list.h"
+#include "render/draw_list_builder.h"
+#include "render/gl.h"
+#include "render/gpu_mesh.h"
+#include "render/mesh_builder.h"
+#include "render/scene_shaders.h"
+#include "render/scene_style.h"
+#include "render/shader_program.h"
+#include "render/texture_cache.h"
+
+namespace render {
+
+namespace {
+// Detail of the round meshes at each level of detail; the quality settings' maximum level of
+// detail picks one (0 the most detailed; the shipped game starts on 2).
+struct RoundDetail {
+  int sphereRings;
+  int segments;
+  int capsuleCapRings;
+};
+constexpr RoundDetail kDetail[] = {{16, 32, 8}, {13, 26, 6}, {10, 20, 5}};
+constexpr int kLodCount = 3;
+// Faces sit this far in front of their head, towards the eye.
+constexpr float kSpriteLift = 0.04f;
+
+const void* offsetOf(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);
+}
+
+MeshData meshFor(const MeshSlot& slot, int lod) {
+  const RoundDetail& d = kDetail[lod];
+  switch (slot.kind) {
+    case MeshKind::Box:
+      return makeBox();
+    case MeshKind::Sphere:
+      return makeSphere(d.sphereRings, d.segments);
+    case MeshKind::Cylinder:
+      return makeCylinder(d.segments);
+    case MeshKind::Capsule:
+      break;
+  }
+  return makeCapsule(slot.capsuleLength, d.capsuleCapRings, d.segments);
+}
+
+// Binds a stream buffer big enough for `bytes`, growing it by doubling so that the steady
+// state never reallocates it.
+void reserveStream(GLuint buffer, GLsizeiptr& capacity, GLsizeiptr bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  if (bytes <= capacity) return;
+  GLsizeiptr grown = capacity > 0 ? capacity : 4096;
+  while (grown < bytes) grown *= 2;
+  capacity = grown;
+  glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+}
+
+// Meshes wind counter-clockwise seen from outside. The camera looks along its +z, where GL's
+// convention looks along -z: that mirror (and a mirroring view, if any) turns the winding
+// over on the screen.
+GLenum frontFaceWinding(const glm::mat4& view, const glm::mat4& projection) {
+  const bool looksAlongPlusZ = projection[2][3] > 0.0f;
+  const bool viewMirrors = glm::determinant(glm::mat3(view)) < 0.0f;
+  return looksAlongPlusZ != viewMirrors ? GL_CW : GL_CCW;
+}
+
+void setVec3(GLint location, glm::vec3 v) {
+  glUniform3f(location, v.x, v.y, v.z);
+}
+}  // namespace
+
+struct ScenePass::Impl {
+  ShaderProgram sky;
+  ShaderProgram lit;
+  ShaderProgram sprite;
+  ShaderProgram particle;
+  GpuMesh quad;
+  std::vector<GpuMesh> meshes;   // by mesh slot
+  std::vector<GpuMesh> ribbons;  // by ribbon index
+  std::uint64_t geometryVersion = 0;
+  int lod = 0;
+  GLuint instanceBuffer = 0;
+  GLsizeiptr instanceCapacity = 0;
+  GLuint particleBuffer = 0;
+  GLsizeiptr particleCapacity = 0;
+  TextureCache textures;
+
+  DrawListBuilder builder;
+  DrawList list;
+  std::vector<MeshInstance> staging;  // every batch, then every ribbon, in draw order
+
+  struct SkyUniforms {
+    GLint inverseViewProjection, horizon, zenith;
+  } skyU{};
+  struct LitUniforms {
+    GLint viewProjection, cameraPosition, towardsSun, sunColor, skyAmbient, groundAmbient, fogColor,
+        fogRange;
+  } litU{};
+  struct SpriteUniforms {
+    GLint viewProjection, center, size, pivot, right, up, uvRect, towardsEye, texture, alpha;
+  } spriteU{};
+  struct ParticleUniforms {
+    GLint viewProjection, right, up, mode;
+  } particleU{};
+
+  ~Impl() {
+    if (instanceBuffer != 0) glDeleteBuffers(1, &instanceBuffer);
+    if (particleBuffer != 0) glDeleteBuffers(1, &particleBuffer);
+  }
+
+  bool init(const std::string& assetsDir, std::string* error);
+  void syncGeometry();
+  void pointInstances(std::size_t firstInstance) const;
+  void draw(platform::World& world);
+  void drawSky(const glm::mat4& viewProjection);
+  void drawMeshes(const glm::mat4& viewProjection);
+  void drawShadowsAndParticles(const glm::mat4& viewProjection);
+  void drawSprites(const glm::mat4& viewProjection);
+};
+
+bool ScenePass::Impl::init(const std::string& assetsDir, std::string* error) {
+  if (!sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
+  if (!lit.build("lit", shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+  if (!sprite.build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) {
+    return false;
+  }
+  if (!particle.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error)) {
+    return false;
+  }
+  skyU = {sky.uniform("uInverseViewProjection"), sky.uniform("uHorizon"), sky.uniform("uZenith")};
+  litU = {lit.uniform("uViewProjection"), lit.uniform("uCameraPosition"),
+          lit.uniform("uTowardsSun"),     lit.uniform("uSunColor"),
+          lit.uniform("uSkyAmbient"),     lit.uniform("uGroundAmbient"),
+          lit.uniform("uFogColor"),       lit.uniform("uFogRange")};
+  spriteU = {sprite.uniform("uViewProjection"), sprite.uniform("uCenter"),
+             sprite.uniform("uSize"),           sprite.uniform("uPivot"),
+             sprite.uniform("uRight"),          sprite.uniform("uUp"),
+             sprite.uniform("uUvRect"),         sprite.uniform("uTowardsEye"),
+             sprite.uniform("uTexture"),        sprite.uniform("uAlpha")};
+  particleU = {particle.uniform("uViewProjection"), particle.uniform("uRight"),
+               particle.uniform("uUp"), particle.uniform("uMode")};
+
+  quad.upload(makeQuad());
+  glGenBuffers(1, &instanceBuffer);
+  glGenBuffers(1, &particleBuffer);
+  // The quad's vertex array also reads particles: their attributes are instanced.
+  glBindVertexArray(quad.vertexArray());
+  glVertexAttribDivisor(shaders::kParticlePositionAttribute, 1);
+  glVertexAttribDivisor(shaders::kParticleColorAttribute, 1);
+  glBindVertexArray(0);
+  textures.setAssetsDir(assetsDir);
+  staging.reserve(1024);
+  syncGeometry();
+  return true;
+}
+
+void ScenePass::Impl::syncGeometry() {
+  if (geometryVersion == builder.geometryVersion()) return;
+  geometryVersion = builder.geometryVersion();
+  const auto& slots = builder.meshSlots();
+  // New slots and ribbons are rare (a scene load, a new capsule proportion): everything is
+  // uploaded again then.
+  meshes.resize(slots.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    meshes[i].upload(meshFor(slots[i], lod));
+    glBindVertexArray(meshes[i].vertexArray());
+    for (GLuint a = shaders::kModelAttribute; a <= shaders::kMaterialAttribute; ++a) {
+      glVertexAttribDivisor(a, 1);
+    }
+  }
+  const auto& shapes = builder.ribbons();
+  ribbons.resize(shapes.size());
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    ribbons[i].upload(shapes[i]);
+    glBindVertexArray(ribbons[i].vertexArray());
+    for (GLuint a = shaders::kModelAttribute; a <= shaders::kMaterialAttribute; ++a) {
+      glVertexAttribDivisor(a, 1);
+    }
+  }
+  glBindVertexArray(0);
+}
+
+// Points the bound vertex array's instanced attributes at the staging buffer from an instance.
+void ScenePass::Impl::pointInstances(std::size_t firstInstance) const {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+  const std::size_t base = firstInstance * sizeof(MeshInstance);
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(shaders::kModelAttribute + c);
+    glVertexAttribPointer(shaders::kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+                          offsetOf(base + offsetof(MeshInstance, model) + c * sizeof(glm::vec4)));
+  }
+  for (GLuint c = 0; c < 3; ++c) {
+    glEnableVertexAttribArray(shaders::kNormalMatrixAttribute + c);
+    glVertexAttribPointer(
+        shaders::kNormalMatrixAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
+        offsetOf(base + offsetof(MeshInstance, normalColumns) + c * sizeof(glm::vec4)));
+  }
+  const std::pair<GLuint, std::size_t> vectors[] = {
+      {shaders::kColorAttribute, offsetof(MeshInstance, color)},
+      {shaders::kDissolveAttribute, offsetof(MeshInstance, dissolve)},
+      {shaders::kEdgeAttribute, offsetof(MeshInstance, edge)},
+      {shaders::kMaterialAttribute, offsetof(MeshInstance, material)},
+  };
+  for (const auto& [location, offset] : vectors) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(base + offset));
+  }
+}
+
+void ScenePass::Impl::draw(platform::World& world) {
+  builder.build(world, list);
+  const int wantedLod = std::clamp(world.quality().maximumLod(), 0, kLodCount - 1);
+  if (wantedLod != lod) {
+    lod = wantedLod;
+    geometryVersion = 0;  // every mesh again, at the new detail
+  }
+  syncGeometry();
+  if (!list.hasCamera) return;
+  const glm::mat4 viewProjection = list.projection * list.view;
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  drawSky(viewProjection);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(frontFaceWinding(list.view, list.projection));
+  glDisable(GL_BLEND);
+  drawMeshes(viewProjection);
+
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  drawShadowsAndParticles(viewProjection);
+  drawSprites(viewProjection);
+
+  // What the user-interface pass starts from: no depth, alpha blending on, nothing bound.
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glUseProgram(0);
+}
+
+void ScenePass::Impl::drawSky(const glm::mat4& viewProjection) {
+  glDepthMask(GL_FALSE);
+  glUseProgram(sky.id());
+  const glm::mat4 inverse = glm::inverse(viewProjection);
+  glUniformMatrix4fv(skyU.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+  setVec3(skyU.horizon, style::kSkyColor);
+  setVec3(skyU.zenith, style::kZenithColor);
+  glBindVertexArray(quad.vertexArray());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+}
+
+void ScenePass::Impl::drawMeshes(const glm::mat4& viewProjection) {
+  staging.clear();
+  for (const auto& batch : list.batches) staging.insert(staging.end(), batch.begin(), batch.end());
+  for (const auto& ribbon : list.ribbons) staging.push_back(ribbon.instance);
+  if (staging.empty()) return;
+  const auto bytes = static_cast<GLsizeiptr>(staging.size() * sizeof(MeshInstance));
+  reserveStream(instanceBuffer, instanceCapacity, bytes);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, staging.data());
+
+  glUseProgram(lit.id());
+  glUniformMatrix4fv(litU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  setVec3(litU.cameraPosition, list.cameraPosition);
+  setVec3(litU.towardsSun, glm::normalize(style::kTowardsSun));
+  setVec3(litU.sunColor, style::kSunColor);
+  setVec3(litU.skyAmbient, style::kSkyAmbient);
+  setVec3(litU.groundAmbient, style::kGroundAmbient);
+  setVec3(litU.fogColor, style::kSkyColor);
+  glUniform2f(litU.fogRange, style::kFogStart, style::kFogEnd);
+
+  std::size_t first = 0;
+  for (std::size_t slot = 0; slot < list.batches.size() && slot < meshes.size(); ++slot) {
+    const std::size_t count = list.batches[slot].size();
+    if (count > 0) {
+      glBindVertexArray(meshes[slot].vertexArray());
+      pointInstances(first);
+      glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount(), GL_UNSIGNED_SHORT, nullptr,
+                              static_cast<GLsizei>(count));
+    }
+    first += count;
+  }
+  // The path lies just above the ground; the offset keeps it there at any distance.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -2.0f);
+  for (const auto& ribbon : list.ribbons) {
+    if (ribbon.ribbon < ribbons.size()) {
+      glBindVertexArray(ribbons[ribbon.ribbon].vertexArray());
+      pointInstances(first);
+      glDrawElementsInstanced(GL_TRIANGLES, ribbons[ribbon.ribbon].indexCount(), GL_UNSIGNED_SHORT,
+                              nullptr, 1);
+    }
+    ++first;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void ScenePass::Impl::drawShadowsAndParticles(const glm::mat4& viewProjection) {
+  const std::size_t shadows = list.shadows.size();
+  const std::size_t particles = list.particles.size();
+  if (shadows + particles == 0) return;
+  // Shadows and particles share one upload: shadows first.
+  reserveStream(particleBuffer, particleCapacity,
+                static_cast<GLsizeiptr>((shadows + particles) * sizeof(ParticleInstance)));
+  if (shadows > 0) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(shadows * sizeof(ParticleInstance)),
+                    list.shadows.data());
+  }
+  if (particles > 0) {
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(shadows * sizeof(ParticleInstance)),
+                    static_cast<GLsizeiptr>(particles * sizeof(ParticleInstance)),
+                    list.particles.data());
+  }
+
+  glUseProgram(particle.id());
+  glUniformMatrix4fv(particleU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glBindVertexArray(quad.vertexArray());
+  const auto stride = static_cast<GLsizei>(sizeof(ParticleInstance));
+  const auto point = [&](std::size_t first) {
+    const std::size_t base = first * sizeof(ParticleInstance);
+    glEnableVertexAttribArray(shaders::kParticlePositionAttribute);
+    glVertexAttribPointer(shaders::kParticlePositionAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                          offsetOf(base + offsetof(ParticleInstance, positionSize)));
+    glEnableVertexAttribArray(shaders::kParticleColorAttribute);
+    glVertexAttribPointer(shaders::kParticleColorAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                          offsetOf(base + offsetof(ParticleInstance, color)));
+  };
+  if (shadows > 0) {
+    // Flat on the ground: the quad's x along world x, its y along world z. The quad spans
+    // -0.5..0.5, so doubling its axes makes the instance's size its radius.
+    glUniform3f(particleU.right, 2.0f, 0.0f, 0.0f);
+    glUniform3f(particleU.up, 0.0f, 0.0f, -2.0f);
+    glUniform1i(particleU.mode, 1);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -4.0f);
+    point(0);
+    glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(shadows));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+  if (particles > 0) {
+    setVec3(particleU.right, list.cameraRight);
+    setVec3(particleU.up, list.cameraUp);
+    glUniform1i(particleU.mode, 0);
+    point(shadows);
+    glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(particles));
+  }
+  // The sky and the faces draw with the same vertex array and read no instances: WebGL would
+  // still check these against the buffer they point into.
+  glDisableVertexAttribArray(shaders::kParticlePositionAttribute);
+  glDisableVertexAttribArray(shaders::kParticleColorAttribute);
+}
+
+void ScenePass::Impl::drawSprites(const glm::mat4& viewProjection) {
+  if (list.sprites.empty()) return;
+  glUseProgram(sprite.id());
+  glUniformMatrix4fv(spriteU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  setVec3(spriteU.right, list.cameraRight);
+  setVec3(spriteU.up, list.cameraUp);
+  glUniform1i(spriteU.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(quad.vertexArray());
+  for (const SpriteDraw& s : list.sprites) {
+    glBindTexture(GL_TEXTURE_2D, textures.get(*s.file));
+    setVec3(spriteU.center, s.position);
+    glUniform2f(spriteU.size, s.size.x, s.size.y);
+    glUniform2f(spriteU.pivot, s.pivot.x, s.pivot.y);
+    glUniform4f(spriteU.uvRect, s.uv.x, s.uv.y, s.uv.z, s.uv.w);
+    const glm::vec3 toEye = list.cameraPosition - s.position;
+    const float distance = glm::length(toEye);
+    setVec3(spriteU.towardsEye, distance > 1e-4f ? toEye * (kSpriteLift / distance) : glm::vec3(0));
+    glUniform1f(spriteU.alpha, s.alpha);
+    glDrawElements(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+ScenePass::ScenePass() : impl_(new Impl) {}
+
+ScenePass::~ScenePass() {
+  delete impl_;
+}
+
+bool ScenePass::init(const std::string& assetsDir, std::string* error) {
+  return impl_->init(assetsDir, error);
+}
+
+void ScenePass::draw(platform::World& world, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  impl_->draw(world);
+}
+
+}  // namespace render

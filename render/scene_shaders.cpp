@@ -1,0 +1,237 @@
+#include "render/scene_shaders.h"
+
+namespace render::shaders {
+
+// One triangle that covers the screen, from the vertex number alone.
+const char* const kSkyVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+  vNdc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(vNdc, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+  vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+  vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 direction = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+  float up = clamp(direction.y, 0.0, 1.0);
+  fragColor = vec4(mix(uHorizon, uZenith, pow(up, 0.6)), 1.0);
+}
+)";
+
+const char* const kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 iDissolve;
+layout(location = 12) in vec4 iEdge;
+layout(location = 13) in vec4 iMaterial;
+
+uniform mat4 uViewProjection;
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+flat out vec4 vColor;
+flat out vec4 vDissolve;
+flat out vec4 vEdge;
+flat out vec4 vMaterial;
+
+void main() {
+  vec4 world = iModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+  vUv = aUv;
+  vColor = iColor;
+  vDissolve = iDissolve;
+  vEdge = iEdge;
+  vMaterial = iMaterial;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 300 es
+precision highp float;
+
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+flat in vec4 vColor;
+flat in vec4 vDissolve;
+flat in vec4 vEdge;
+flat in vec4 vMaterial;
+
+uniform vec3 uCameraPosition;
+uniform vec3 uTowardsSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+
+out vec4 fragColor;
+
+float hash(vec3 p) {
+  p = fract(p * 0.3183099 + 0.1);
+  p *= 17.0;
+  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+
+// Value noise in 0..1.
+float noise(vec3 x) {
+  vec3 i = floor(x);
+  vec3 f = fract(x);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x),
+                 mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
+             mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x),
+                 mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
+}
+
+void main() {
+  vec3 base = vColor.rgb;
+  int pattern = int(vMaterial.x + 0.5);
+  if (pattern == 1) {
+    // Ground: large soft tiles and patches, so that running shows speed.
+    vec2 tile = floor(vWorld.xz / 2.0);
+    float checker = mod(tile.x + tile.y, 2.0);
+    base *= mix(0.96, 1.03, checker);
+    base *= 0.88 + 0.22 * noise(vec3(vWorld.xz * 0.18, 0.5));
+  } else if (pattern == 2) {
+    // Path: darker kerbs along both sides and a dashed line down the middle.
+    float kerb = smoothstep(0.0, 0.07, vUv.x) * smoothstep(1.0, 0.93, vUv.x);
+    base *= mix(0.62, 1.0, kerb);
+    float dash = step(abs(vUv.x - 0.5), 0.025) * step(fract(vUv.y / 3.0), 0.5);
+    base = mix(base, vec3(1.0, 0.97, 0.9), dash * 0.8);
+    base *= 0.94 + 0.12 * noise(vec3(vWorld.xz * 1.7, 1.5));
+  }
+
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 toEye = normalize(uCameraPosition - vWorld);
+  float facing = dot(n, uTowardsSun);
+  // Wrapped diffuse: the shadowed side keeps some shape instead of going flat.
+  float diffuse = clamp((facing + 0.3) / 1.3, 0.0, 1.0);
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 color = base * (ambient + uSunColor * diffuse);
+  if (pattern == 0) {
+    vec3 halfway = normalize(uTowardsSun + toEye);
+    color += uSunColor * 0.18 * pow(max(dot(n, halfway), 0.0), 24.0);
+    // A light rim separates characters from the ground behind them.
+    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+    color += vec3(0.22, 0.24, 0.28) * rim;
+  }
+
+  if (vDissolve.w >= 0.0) {
+    // The surface is eaten from the hit point outwards, through noise; a glowing band runs
+    // ahead of the hole.
+    float range = max(vMaterial.y - vEdge.a, 1e-3);
+    float along = clamp((distance(vWorld, vDissolve.xyz) - vEdge.a) / range, 0.0, 1.0);
+    float grain = 0.6 * noise(vWorld * 9.0) + 0.4 * noise(vWorld * 23.0);
+    float value = mix(along, grain, 0.4);
+    float threshold = vDissolve.w * 1.15 - 0.05;
+    if (value < threshold) discard;
+    float edge = 1.0 - smoothstep(threshold, threshold + 0.08, value);
+    color = mix(color, vEdge.rgb * 1.5, edge);
+  }
+
+  float fog = smoothstep(uFogRange.x, uFogRange.y, distance(uCameraPosition, vWorld));
+  fragColor = vec4(mix(color, uFogColor, fog), 1.0);
+}
+)";
+
+const char* const kSpriteVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+
+uniform mat4 uViewProjection;
+uniform vec3 uCenter;
+uniform vec2 uSize;
+uniform vec2 uPivot;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec4 uUvRect;
+// How far to pull the quad towards the eye, so that it sits on its head rather than in it.
+uniform vec3 uTowardsEye;
+
+out vec2 vUv;
+
+void main() {
+  vec2 corner = (aPosition.xy + 0.5 - uPivot) * uSize;
+  vec3 world = uCenter + uRight * corner.x + uUp * corner.y + uTowardsEye;
+  vUv = vec2(mix(uUvRect.x, uUvRect.z, aUv.x), mix(uUvRect.y, uUvRect.w, aUv.y));
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const kSpriteFragment = R"(#version 300 es
+precision mediump float;
+
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform float uAlpha;
+out vec4 fragColor;
+
+void main() {
+  vec4 texel = texture(uTexture, vUv);
+  float alpha = texel.a * uAlpha;
+  if (alpha < 0.01) discard;
+  fragColor = vec4(texel.rgb, alpha);
+}
+)";
+
+const char* const kParticleVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iPositionSize;
+layout(location = 4) in vec4 iColor;
+
+uniform mat4 uViewProjection;
+uniform vec3 uRight;
+uniform vec3 uUp;
+
+out vec2 vCorner;
+out vec4 vColor;
+
+void main() {
+  vCorner = aPosition.xy * 2.0;
+  vColor = iColor;
+  vec3 world = iPositionSize.xyz + (uRight * aPosition.x + uUp * aPosition.y) * iPositionSize.w;
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+// uMode 0: a particle, a small lit ball; 1: a shadow, a soft dark disc.
+const char* const kParticleFragment = R"(#version 300 es
+precision mediump float;
+
+in vec2 vCorner;
+in vec4 vColor;
+uniform int uMode;
+out vec4 fragColor;
+
+void main() {
+  float r = length(vCorner);
+  if (r > 1.0) discard;
+  if (uMode == 1) {
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.35, 1.0, r)));
+    return;
+  }
+  float light = 1.25 - 0.5 * length(vCorner - vec2(-0.35, 0.4));
+  fragColor = vec4(vColor.rgb * light, vColor.a * (1.0 - smoothstep(0.8, 1.0, r)));
+}
+)";
+
+}  // namespace render::shaders

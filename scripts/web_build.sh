@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the web page into build/web and assembles what a static server serves in
+# build/web/site: index.html, page.js, insect-web.js, insect-web.wasm and insect-web.data (the
+# scene, textures and font). Installs nothing: it says what is missing and stops.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build/web"
+site="$build/site"
+
+missing=()
+command -v emcc >/dev/null || missing+=(emscripten)
+command -v cmake >/dev/null || missing+=(cmake)
+command -v ninja >/dev/null || missing+=(ninja-build)
+command -v pyftsubset >/dev/null || missing+=(fonttools)
+for dir in nlohmann:nlohmann-json3-dev glm:libglm-dev stb:libstb-dev; do
+  [ -d "/usr/include/${dir%%:*}" ] || missing+=("${dir#*:}")
+done
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf ] || missing+=(fonts-dejavu-core)
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "The web build needs Debian packages that are not installed. Run this, then try again:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+# Debian's emscripten finds its node modules (acorn and friends) only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+if [ ! -f "$build/build.ninja" ]; then
+  emcmake cmake -S "$root/web" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target insect-web -j "$(nproc)"
+
+rm -rf "$site"
+mkdir -p "$site"
+cp "$root/web/index.html" "$root/web/page.js" "$site/"
+cp "$build/insect-web.js" "$build/insect-web.wasm" "$build/insect-web.data" "$site/"
+echo "web page built in ${site#"$root"/}" >&2
