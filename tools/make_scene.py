@@ -126,7 +126,8 @@ def enemy(eid, pos, yaw, speed):
         # The insects sit beside the zone, not under it: the zone's pieces vanish before them.
         children.append(insects_effect(f"{zid}_insects", p))
         if suffix == "head":
-            kids.append({"id": f"{eid}_face", "position": [0, 0.02, 0.29],
+            # The face sprite is 1.28 units wide at 100 pixels per unit; scaled to fit the head.
+            kids.append({"id": f"{eid}_face", "position": [0, 0.02, 0.29], "scale": 0.35,
                          "components": [{"type": "SpriteRenderer"}]})
         children.append({"id": zid, "tag": tag, "position": p, "look": shape_look,
                          "components": comps, "children": kids})
@@ -382,7 +383,7 @@ def templates():
                    "size": 0.07, "color": [0.1, 0.08, 0.04]},
                   {"type": "Scaledown", "Timescaledown": 4}]}
     debris = {"id": "debris", "components": [
-        {"type": "ParticleSystem", "playOnAwake": True, "rate": 200, "lifetime": 1.2, "size": 0.25,
+        {"type": "ParticleSystem", "playOnAwake": True, "rate": 70, "lifetime": 1.0, "size": 0.14,
          "color": [0.8, 0.2, 0.15]},
         {"type": "Scaledown", "Timescaledown": 2}]}
     bone = [0.95, 0.93, 0.85]

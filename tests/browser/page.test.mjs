@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { launch, phone } from './lib/browser.mjs';
+import { launch, phone, siteUrl } from './lib/browser.mjs';
 import { Game } from './lib/game.mjs';
 import { colourSpread, decodePng } from './lib/png.mjs';
 
@@ -21,6 +21,51 @@ test('the page loads and draws the game without console errors', { timeout: 6000
     assert.equal(await browser.page.locator('#problem').isVisible(), false);
     assert.deepEqual(browser.errors(), []);
     assert.deepEqual(browser.ourWarnings(), []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the test hook is there only when the address asks for it', { timeout: 60000 }, async () => {
+  const browser = await launch();
+  try {
+    const { page } = browser;
+    await page.goto(siteUrl);
+    await page.waitForFunction(() => document.body.classList.contains('running'));
+    assert.equal(await page.evaluate(() => typeof window.__insect), 'undefined');
+    // Its exports answer nothing either.
+    assert.equal(await page.evaluate(() => Module._insect_test_frame()), -1);
+    // A new document: going from the address to the same one with a fragment would not reload.
+    await page.goto('about:blank');
+    await page.goto(siteUrl + '#test');
+    await page.waitForFunction(() => window.__insect && window.__insect.frame() > 0);
+    // Read-only: nothing on it can be replaced.
+    assert.equal(await page.evaluate(() => Object.isFrozen(window.__insect)), true);
+  } finally {
+    await browser.close();
+  }
+});
+
+// Whatever the frame rate, game time follows the clock: never faster, and at least a step for
+// every frame drawn (at 60 frames a second, that is the clock; a slow machine draws fewer
+// frames and catches up at most 8 steps in one, so the game slows down rather than stutters).
+test('the game keeps to real time at any frame rate', { timeout: 60000 }, async () => {
+  const browser = await launch();
+  try {
+    const { page } = browser;
+    await Game.open(page, { fast: false });
+    const sample = () => page.evaluate(() => ({
+      steps: window.__insect.frame(), drawn: window.__insect.drawn(), ms: performance.now(),
+    }));
+    const before = await sample();
+    await page.waitForTimeout(2000);
+    const after = await sample();
+    const steps = after.steps - before.steps;
+    const realSteps = ((after.ms - before.ms) / 1000) * 60;
+    const drawn = after.drawn - before.drawn;
+    assert.ok(steps <= realSteps + 2, `${steps} steps in ${realSteps.toFixed(1)} steps of time`);
+    assert.ok(steps >= 0.9 * Math.min(realSteps - 2, drawn),
+      `${steps} steps in ${realSteps.toFixed(1)} steps of time, ${drawn} frames`);
   } finally {
     await browser.close();
   }

@@ -7,8 +7,12 @@ import assert from 'node:assert/strict';
 import { launch } from './lib/browser.mjs';
 import { Game, event } from './lib/game.mjs';
 
+// Whole levels are played here: at a pixel ratio of 1 the software renderer keeps up better
+// (the taps' scaling to the backing store is played at 2 in play.test.mjs).
+const ratio = 1;
+
 test('after winning level 1 and reloading the page the label shows Level2', { timeout: 180000 }, async () => {
-  const browser = await launch();
+  const browser = await launch({ ratio });
   try {
     const { page } = browser;
     let game = await Game.open(page);
@@ -59,7 +63,7 @@ const brokenStorage = [
 
 for (const broken of brokenStorage) {
   test(`without storage (${broken.name}) the game plays on with one warning`, { timeout: 180000 }, async () => {
-    const browser = await launch({ initScript: broken.initScript });
+    const browser = await launch({ initScript: broken.initScript, ratio });
     try {
       const game = await Game.open(browser.page);
       await game.winLevel1();

@@ -37,8 +37,9 @@ const flags = [
   '--no-first-run',
 ];
 
-// `initScript`: code run in the page before its own scripts (to break storage, say).
-export async function launch({ initScript } = {}) {
+// `initScript`: code run in the page before its own scripts (to break storage, say); `ratio`:
+// the device pixel ratio (software WebGL draws a ratio of 1 in a quarter of the time).
+export async function launch({ initScript, ratio = phone.ratio } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'insect-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
@@ -47,7 +48,7 @@ export async function launch({ initScript } = {}) {
     chromiumSandbox: process.getuid?.() !== 0,
     args: flags,
     viewport: { width: phone.width, height: phone.height },
-    deviceScaleFactor: phone.ratio,
+    deviceScaleFactor: ratio,
     hasTouch: true,
     isMobile: true,
   });
