@@ -277,7 +277,8 @@ def build_level(index, layout):
     start = {"id": f"{lid}_start", "active": False, "children": [zone(f"{lid}_run", path, 0.5, "Run")]}
     spline = {"id": f"{lid}_path", "look": {"shape": "path", "color": [0.85, 0.8, 0.7], "width": 3.0},
               "components": [{"type": "Spline", "points": points}]}
-    first_targets = [f"{e}_belly" for ids in enemies_by_stop for e in ids]
+    # The onboarding pointer shows where to tap at the first stop: its enemies' big zones.
+    first_targets = [f"{e}_{zone}" for e in enemies_by_stop[0] for zone in ("belly", "legR", "legL", "head")]
     return level, start, spline, first_targets
 
 
