@@ -8,6 +8,15 @@
 #include "app/desktop/run.h"
 #include "app/desktop/session.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// In the sanitizer build: the GL driver (Mesa's, loaded at run time) keeps allocations until
+// exit and is unloaded before the leak check runs, so its stacks cannot be told apart or
+// suppressed by name. Leaks in our own code are caught by the unit tests, which use no GL.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
+#endif
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const desktop::ParsedOptions parsed = desktop::parseOptions(args);

@@ -234,6 +234,14 @@ BENCHMARK(BM_DrawBusiestLevel)
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_DrawUserInterface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver is unloaded before the leak check runs, so its allocations cannot be suppressed
+// by name (see app/desktop_main.cpp).
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
+#endif
+
 int main(int argc, char** argv) {
   if (!displayNamed()) {
     std::puts(

@@ -1,8 +1,8 @@
 #include "platform/physics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -69,7 +69,11 @@ std::int32_t cellNumber(float x) noexcept {
 }
 
 bool sameBits(float a, float b) noexcept {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
 }
 
 bool sameBits(Vec3 a, Vec3 b) noexcept {

@@ -132,7 +132,6 @@ class World {
   std::vector<Ref<Component>> startsRunning_;
   std::uint64_t spawnCount_ = 0;
   bool reloadRequested_ = false;
-  bool destroyPending_ = false;
   double time_ = 0.0;
   std::uint64_t frame_ = 0;
 };

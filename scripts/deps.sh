@@ -6,7 +6,11 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libglm-dev libstb-dev libgtest-dev
   libgmock-dev libbenchmark-dev
   # the window front end and its screenshot tests
-  libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core xvfb xauth)
+  libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core xvfb xauth
+  # the web build and its browser tests
+  emscripten fonttools python3 chromium)
+# Node.js and npm may come from elsewhere than Debian: a working command is enough.
+commands=(node:nodejs npm:npm)
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
 missing=()
@@ -14,6 +18,9 @@ for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
+done
+for c in "${commands[@]}"; do
+  command -v "${c%%:*}" >/dev/null || missing+=("${c#*:}")
 done
 [ "${#missing[@]}" -eq 0 ] && exit 0
 

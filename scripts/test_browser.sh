@@ -22,7 +22,7 @@ fi
 cd "$root/tests/browser"
 # node_modules is kept between runs; npm ci only when the lock file changed.
 if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.package-lock.json.ci; then
-  npm ci --no-audit --no-fund --loglevel=error
+  npm ci --no-audit --no-fund --prefer-offline --loglevel=error
   cp package-lock.json node_modules/.package-lock.json.ci
 fi
 

@@ -1,10 +1,11 @@
 // insect-desktop's pictures, checked by their pixels: the shipped scene rendered under Xvfb at
-// the start view, during play with an insect in flight, and at the lose view (half-way through
-// its show animation and once shown). Each picture is compared with the same frame rendered from
-// a copy of the scene whose views have no panel look, so the scene behind the views is known:
-// where a view's panel is, every pixel must be that scene blended with the panel's colour.
-// The frames to shoot are found by playing the same script in a world here, on the same step and
-// seed, which also gives the screen positions of the insect and of the onboarding pointer.
+// the start view, during play with an insect in flight, at the lose view (half-way through its
+// show animation and once shown), and with the win view shown from the load. Each picture is
+// compared with the same frame rendered from a copy of the scene whose views have no panel look, so
+// the scene behind the views is known: where a view's panel is, every pixel must be that scene
+// blended with the panel's colour. The frames to shoot are found by playing the same script in a
+// world here, on the same step and seed, which also gives the screen positions of the insect and of
+// the onboarding pointer.
 #include <gtest/gtest.h>
 
 #ifdef DESKTOP_BINARY
@@ -54,6 +55,8 @@ constexpr int kHeight = 960;
 // The panels' colours and opacities in the shipped scene (tools/make_scene.py).
 const glm::vec3 kStartTint{0.05f, 0.1f, 0.2f};
 constexpr float kStartOpacity = 0.45f;
+const glm::vec3 kWinTint{0.1f, 0.45f, 0.15f};
+constexpr float kWinOpacity = 0.75f;
 const glm::vec3 kLoseTint{0.55f, 0.08f, 0.08f};
 constexpr float kLoseOpacity = 0.75f;
 // The result views' and the start view's control, in reference pixels (1080 x 1920).
@@ -274,17 +277,22 @@ class DesktopScreenshot : public ::testing::Test {
     if (!dir.empty() && !HasFailure()) fs::remove_all(dir);
   }
 
-  // The shipped scene with every view's panel look taken away; the game plays the same.
-  std::string sceneWithoutPanels() {
+  // A copy of the shipped scene. Without `panels`, no view has its panel look (the game plays
+  // the same); with `winViewAtLoad`, the win view shows from the load in place of the start view.
+  std::string sceneCopy(bool panels, bool winViewAtLoad) {
     auto scene = nlohmann::json::parse(readFile(shippedScene()));
-    std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& objects) {
+    std::function<void(nlohmann::json&)> edit = [&](nlohmann::json& objects) {
       for (auto& o : objects) {
-        if (o.contains("look") && o["look"].value("shape", "") == "panel") o.erase("look");
-        if (o.contains("children")) strip(o["children"]);
+        const bool panel = o.contains("look") && o["look"].value("shape", "") == "panel";
+        if (panel && !panels) o.erase("look");
+        if (winViewAtLoad && o.value("id", "") == "startView") o["active"] = false;
+        if (winViewAtLoad && o.value("id", "") == "winView") o["active"] = true;
+        if (o.contains("children")) edit(o["children"]);
       }
     };
-    strip(scene["objects"]);
-    const fs::path out = dir / "no_panels.json";
+    edit(scene["objects"]);
+    const fs::path out =
+        dir / ("scene-" + std::to_string(panels) + std::to_string(winViewAtLoad) + ".json");
     std::ofstream(out) << scene.dump();
     return out.string();
   }
@@ -316,10 +324,11 @@ class DesktopScreenshot : public ::testing::Test {
     Picture shot;
     Picture scene;
   };
-  Pair shootPair(const std::string& name, int frames, const char* script) {
+  Pair shootPair(const std::string& name, int frames, const char* script,
+                 bool winViewAtLoad = false) {
     Pair pair;
-    pair.shot = shoot(name, frames, script, shippedScene());
-    pair.scene = shoot(name + "-scene", frames, script, sceneWithoutPanels());
+    pair.shot = shoot(name, frames, script, winViewAtLoad ? sceneCopy(true, true) : shippedScene());
+    pair.scene = shoot(name + "-scene", frames, script, sceneCopy(false, winViewAtLoad));
     return pair;
   }
 
@@ -384,6 +393,15 @@ TEST_F(DesktopScreenshot, StartViewTintsTheSceneAndShowsItsPlayControl) {
   expectButtonFace(pair.shot);
   // Without its panel the same frame still has the control: only the tint is the panel's.
   expectButtonFace(pair.scene);
+}
+
+TEST_F(DesktopScreenshot, WinViewTintsTheLevelAndShowsItsNextControl) {
+  ScriptedWorld world(nullptr);
+  world.runTo(30);
+  const Pair pair = shootPair("win", 30, nullptr, true);
+  expectNotBlank(pair.shot);
+  expectPanel(pair.shot, pair.scene, panelSamples(world.moment()), kWinTint, kWinOpacity);
+  expectButtonFace(pair.shot);
 }
 
 TEST_F(DesktopScreenshot, PlayShowsTheSceneUntintedWithTheInsectInFlightAndThePointer) {

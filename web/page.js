@@ -98,7 +98,9 @@
       // Recorder events (trace lines, each with its "seq"), those numbered `since` and after.
       events: (since = 0) => JSON.parse(call("insect_test_events", ["number"], [since])),
       label: () => call("insect_test_label", [], []),
+      // The game's frame (step) number, and how many frames the page has drawn.
       frame: () => Module.ccall("insect_test_frame", "number", [], []),
+      drawn: () => Module.ccall("insect_test_frames_drawn", "number", [], []),
       // Where an object (an enemy's zone, a hostage) is on the page, or null when off screen.
       screenOf: (id) => toCss(call("insect_test_screen_of", ["string"], [id])),
       // The centre of the active control with this name ("play", "next", "replay"), or null.

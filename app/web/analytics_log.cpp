@@ -8,6 +8,7 @@
 
 namespace {
 
+// JavaScript inside, which clang-format would break as C++.
 // clang-format off
 EM_JS(void, js_console_info, (const char* text),
       { console.info("insect-runner analytics: " + UTF8ToString(text)); });

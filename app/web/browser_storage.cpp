@@ -9,6 +9,7 @@ namespace {
 bool warned = false;
 
 // The warning names what the browser said, so a user can tell private mode from a full disk.
+// JavaScript inside, which clang-format would break as C++.
 // clang-format off
 EM_JS(char*, js_storage_read, (const char* key, int* failed, int warn), {
   try {
@@ -29,6 +30,7 @@ EM_JS(char*, js_storage_read, (const char* key, int* failed, int warn), {
 });
 // clang-format on
 
+// JavaScript inside, which clang-format would break as C++.
 // clang-format off
 EM_JS(int, js_storage_write, (const char* key, const char* value, int warn), {
   try {

@@ -107,6 +107,11 @@ EMSCRIPTEN_KEEPALIVE double insect_test_frame() {
   return static_cast<double>(web::activeHook->world().frame());
 }
 
+EMSCRIPTEN_KEEPALIVE double insect_test_frames_drawn() {
+  if (web::activeHook == nullptr) return -1.0;
+  return static_cast<double>(web::activeHook->framesDrawn());
+}
+
 EMSCRIPTEN_KEEPALIVE const char* insect_test_label() {
   if (web::activeHook == nullptr) return "";
   const game::Uimanager* ui = game::Uimanager::Uimanagerscript.get();

@@ -32,6 +32,8 @@ class TestHook {
   [[nodiscard]] std::string eventsJson(std::uint64_t since) const;
   // {"work": [...], "interval": [...]}: milliseconds of the kept frames, oldest first.
   [[nodiscard]] std::string frameTimesJson() const;
+  // Frames drawn since the page started (the first one not counted: it has no interval).
+  [[nodiscard]] std::size_t framesDrawn() const noexcept { return frames_; }
   [[nodiscard]] platform::World& world() const noexcept { return *world_; }
 
  private:

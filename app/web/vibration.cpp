@@ -6,6 +6,7 @@ namespace {
 
 // Browsers refuse (return false, or throw in a cross-origin frame) before the first tap; a
 // missed pulse is nothing the player needs to hear about.
+// JavaScript inside, which clang-format would break as C++.
 // clang-format off
 EM_JS(void, js_vibrate, (int milliseconds), {
   try {

@@ -12,6 +12,7 @@
 
 namespace {
 
+// JavaScript inside, which clang-format would break as C++.
 // clang-format off
 EM_JS(void, js_console_warn, (const char* text),
       { console.warn("insect-runner: " + UTF8ToString(text)); });
@@ -24,10 +25,10 @@ EM_JS(void, js_show_problem, (const char* text), {
     console.error("insect-runner: " + message);
   }
 });
-// clang-format on
 
-// Read by the budget checks: the first frame's time after navigation.
-// clang-format off
+// The start-up's steps on the page's timeline, read by the budget checks.
+EM_JS(void, js_mark, (const char* name), { performance.mark(UTF8ToString(name)); });
+
 EM_JS(void, js_first_frame_drawn, (), {
   performance.mark("insect-first-frame");
   if (typeof window.insectFirstFrame === "function") window.insectFirstFrame();
@@ -47,9 +48,11 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext() {
   return emscripten_webgl_create_context(web::kCanvasSelector, &attributes);
 }
 
+// Not consumed: the game does not rebuild its GL resources, so it asks for no restored
+// context; the page offers a reload instead.
 EM_BOOL onContextLost(int, const void*, void* game) {
   static_cast<web::WebGame*>(game)->contextLost();
-  return EM_TRUE;
+  return EM_FALSE;
 }
 
 }  // namespace
@@ -63,12 +66,14 @@ void showProblem(const std::string& message) {
 WebGame::WebGame(PageOptions options) : options_(options), clock_(1.0 / 60.0, kMaxCatchUpSteps) {}
 
 bool WebGame::start(std::string* error) {
+  js_mark("insect-start");
   game::registerGameTypes();
   auto warn = [](const std::string& message) { js_console_warn(message.c_str()); };
 
   std::shared_ptr<const platform::SceneDescription> scene;
   try {
     scene = platform::loadSceneFile(std::string(kAssetsDir) + "/game.json");
+    js_mark("insect-scene-parsed");
   } catch (const platform::SceneError& e) {
     std::string text = "The game's scene cannot be loaded:";
     for (const auto& problem : e.problems()) text += "\n" + problem;
@@ -84,6 +89,7 @@ bool WebGame::start(std::string* error) {
     return false;
   }
   emscripten_webgl_make_context_current(context_);
+  js_mark("insect-context-created");
   emscripten_set_webglcontextlost_callback(kCanvasSelector, this, EM_FALSE, onContextLost);
 
   platform::WorldOptions worldOptions;
@@ -101,12 +107,14 @@ bool WebGame::start(std::string* error) {
     setActiveTestHook(hook_.get());
   }
   world_->load(scene);
+  js_mark("insect-scene-loaded");
 
   if (!renderer_.init(kAssetsDir, error)) {
     *error = "The game's drawing cannot start: " + *error;
     showProblem(*error);
     return false;
   }
+  js_mark("insect-renderer-ready");
   return true;
 }
 

@@ -46,9 +46,17 @@ test('the page downloads within budget, draws its first frame in time, and works
     assert.ok(total <= budget.bytes, `${total} bytes`);
     assert.ok(gzipTotal <= budget.gzipBytes, `${gzipTotal} bytes gzip`);
 
-    const firstFrame = await page.evaluate(
-      () => performance.getEntriesByName('insect-first-frame')[0].startTime);
-    t.diagnostic(`first frame: ${firstFrame.toFixed(0)} ms after navigation`);
+    // The start-up's steps, as the game marks them on the page's timeline.
+    const steps = ['start', 'scene-parsed', 'context-created', 'scene-loaded', 'renderer-ready',
+      'first-frame'];
+    const marks = await page.evaluate((names) => names.map(
+      (name) => performance.getEntriesByName(`insect-${name}`)[0]?.startTime ?? NaN), steps);
+    const downloaded = await page.evaluate(
+      () => Math.max(...performance.getEntriesByType('resource').map((e) => e.responseEnd)));
+    const firstFrame = marks[steps.length - 1];
+    t.diagnostic(`first frame: ${firstFrame.toFixed(0)} ms after navigation (downloads done at ` +
+      `${downloaded.toFixed(0)} ms; ` +
+      steps.map((name, i) => `${name} ${marks[i].toFixed(0)}`).join(', ') + ')');
     assert.ok(firstFrame <= budget.firstFrameMs, `first frame after ${firstFrame} ms`);
 
     // Play: the run to the first stop, and throws there, for at least 150 frames.
