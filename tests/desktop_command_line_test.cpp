@@ -4,6 +4,8 @@
 // appended to the user's data folder ($XDG_DATA_HOME, else ~/.local/share, or beside --settings).
 #include <gtest/gtest.h>
 
+#include "tests/test_files.h"
+
 #ifdef DESKTOP_BINARY
 
 #include <sys/wait.h>
@@ -22,25 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+using Result = testing_support::ProcessResult;
+using testing_support::lines;
+using testing_support::readFile;
 
 std::string quote(const std::string& s) {
   return "'" + s + "'";

@@ -9,6 +9,7 @@
 
 #include "app/sim/command_line.h"
 #include "app/sim/scene_check.h"
+#include "tests/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -34,12 +35,7 @@ SimRun sim(std::vector<std::string> args) {
   return r;
 }
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::readFile;
 
 struct Totals {
   int levels = 0;

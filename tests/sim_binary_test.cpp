@@ -2,8 +2,10 @@
 // lines, its trace (the same bytes for the same options and seed), its refusals with exit code
 // 2, and --check with its exit codes.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/test_files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,25 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+using Result = testing_support::ProcessResult;
+using testing_support::lines;
+using testing_support::readFile;
 
 std::string scene(const char* name) {
   return testing_support::scenePath(name);

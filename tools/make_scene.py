@@ -348,6 +348,11 @@ def ui(first_targets):
         "components": [{"type": "Uimanager", "Gamepanel": "gamePanel", "Gamewin": "winView",
                         "Gamelose": "loseView", "LevelLabel": "levelLabel"}],
         "children": [
+            # First, so that the views (drawn in creation order) cover the pointer.
+            {"id": "onboarding", "active": False, "children": [
+                {"id": "pointer", "look": {"shape": "ring", "color": [1, 1, 1, 0.9]},
+                 "components": [{"type": "UiElement", "size": [110, 110]},
+                                {"type": "Trackobjectfromscreen", "target": first_targets}]}]},
             view("gamePanel", True, [0, 0, 0, 0], [
                 {"id": "levelLabel", "components": [{"type": "Label", "text": "", "fontSize": 72,
                                                      "position": [540, 110]}]}]),
@@ -367,10 +372,6 @@ def ui(first_targets):
                                                     "fontSize": 80, "position": [540, 760]}]},
                 button("replayButton", "replay", "REPLAY", [290, 1180, 500, 180], [
                     {"object": "gm", "call": "LevelManager.Loadlevel", "arg": True}])]),
-            {"id": "onboarding", "active": False, "children": [
-                {"id": "pointer", "look": {"shape": "ring", "color": [1, 1, 1, 0.9]},
-                 "components": [{"type": "UiElement", "size": [110, 110]},
-                                {"type": "Trackobjectfromscreen", "target": first_targets}]}]},
         ],
     }
 

@@ -4,21 +4,14 @@
 #include <set>
 #include <string_view>
 
+#include "app/sim/option_text.h"
+
 namespace desktop {
 
 namespace {
 
-// A whole number written in decimal digits only (no sign, no spaces, no suffix).
-template <class Int>
-bool parseWhole(std::string_view text, Int& out) {
-  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-std::string quoted(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
-}
+using sim::parseWhole;
+using sim::quoted;
 
 std::string applyScreen(Options& o, const std::string& value) {
   const std::string expected = "--screen: expected WIDTHxHEIGHT in pixels, each from 1 to " +

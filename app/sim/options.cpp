@@ -6,26 +6,16 @@
 #include <set>
 #include <string_view>
 
+#include "app/sim/option_text.h"
+
 namespace sim {
 
 namespace {
-
-// A whole number written in decimal digits only (no sign, no spaces, no suffix).
-template <class Int>
-bool parseWhole(std::string_view text, Int& out) {
-  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
 
 bool parseNumber(std::string_view text, double& out) {
   if (text.empty() || text.front() == '+' || text.front() == ' ') return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
-}
-
-std::string quoted(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
 }
 
 // What each option does with its value; returns an error message, or an empty one.
