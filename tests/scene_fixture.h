@@ -12,6 +12,20 @@
 
 namespace testing_support {
 
+// Parses `text` as the file "bad.json" and expects exactly one problem, on object "o", that
+// contains `message`.
+inline void expectOneProblemOnObjectO(const std::string& text, const std::string& message) {
+  try {
+    (void)platform::parseScene(text, "bad.json");
+    ADD_FAILURE() << "accepted " << text;
+  } catch (const platform::SceneError& e) {
+    ASSERT_EQ(e.problems().size(), 1u) << e.what();
+    EXPECT_NE(e.problems()[0].find(message), std::string::npos) << e.problems()[0];
+    EXPECT_EQ(e.problems()[0].rfind("bad.json: object \"o\": component ", 0), 0u)
+        << e.problems()[0];
+  }
+}
+
 inline std::string scenePath(const std::string& name) {
   return std::string(TEST_SCENES_DIR) + "/" + name;
 }

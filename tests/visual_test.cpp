@@ -382,15 +382,7 @@ TEST_P(VisualLoader, RefusesABrokenFieldWithAClearMessage) {
   const std::string text =
       std::string(R"({"objects": [{"id": "other"}, {"id": "o", "components": )") + c.components +
       "}]}";
-  try {
-    (void)parseScene(text, "bad.json");
-    FAIL() << "accepted " << text;
-  } catch (const SceneError& e) {
-    ASSERT_EQ(e.problems().size(), 1u) << e.what();
-    EXPECT_NE(e.problems()[0].find(c.message), std::string::npos) << e.problems()[0];
-    EXPECT_EQ(e.problems()[0].rfind("bad.json: object \"o\": component ", 0), 0u)
-        << e.problems()[0];
-  }
+  testing_support::expectOneProblemOnObjectO(text, c.message);
 }
 
 const BadScene kBadVisualScenes[] = {
