@@ -25,6 +25,7 @@
 #include "platform/int_store.h"
 #include "platform/world.h"
 #include "render/gl.h"
+#include "render/offscreen_target.h"
 #include "render/renderer.h"
 #include "render/ui_pass.h"
 
@@ -39,12 +40,10 @@ bool displayNamed() {
   return (x != nullptr && x[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
 }
 
-// A hidden window for the context and a multisampled framebuffer like the screenshots'.
+// A hidden window for the context, and the screenshots' multisampled off-screen framebuffer.
 struct GlTarget {
   GLFWwindow* window = nullptr;
-  GLuint framebuffer = 0;
-  GLuint colour = 0;
-  GLuint depth = 0;
+  render::OffscreenTarget framebuffer;
   std::string error;
 
   bool open() {
@@ -62,25 +61,7 @@ struct GlTarget {
       return false;
     }
     glfwMakeContextCurrent(window);
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const GLsizei samples = std::min<GLint>(4, maxSamples);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, kWidth, kHeight);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, kWidth,
-                                     kHeight);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      error = "the off-screen framebuffer is incomplete";
-      return false;
-    }
-    return true;
+    return framebuffer.create(kWidth, kHeight, &error);
   }
 };
 
@@ -182,7 +163,7 @@ void renderFrames(benchmark::State& state, int warmUp, bool stepTheGame) {
     game.bot->beforeStep();
     game.world->step();
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, gl->framebuffer);
+  gl->framebuffer.bind();
   for (auto _ : state) {
     if (stepTheGame) {
       game.bot->beforeStep();

@@ -3,13 +3,13 @@
 // so the same options give the same picture.
 #include <memory>
 
-#include "app/desktop/offscreen_target.h"
 #include "app/desktop/png_file.h"
 #include "app/desktop/run.h"
 #include "app/desktop/session.h"
 #include "app/desktop/window.h"
 #include "platform/int_store.h"
 #include "render/gl.h"
+#include "render/offscreen_target.h"
 
 namespace desktop {
 
@@ -28,7 +28,7 @@ int runScreenshot(const Options& o, std::ostream& out, std::ostream& err) {
     err << "insect-desktop: " << error << "\n";
     return kExitFailed;
   }
-  OffscreenTarget target;
+  render::OffscreenTarget target;
   if (!target.create(o.width, o.height, &error)) {
     err << "insect-desktop: " << error << "\n";
     return kExitFailed;

@@ -1,8 +1,8 @@
-#include "app/desktop/offscreen_target.h"
+#include "render/offscreen_target.h"
 
 #include <algorithm>
 
-namespace desktop {
+namespace render {
 
 OffscreenTarget::~OffscreenTarget() {
   const GLuint renderbuffers[] = {colour_, depth_, resolveColour_};
@@ -89,4 +89,4 @@ std::vector<std::uint8_t> OffscreenTarget::readRgb() {
   return rgb;
 }
 
-}  // namespace desktop
+}  // namespace render

@@ -9,7 +9,7 @@
 
 #include "render/gl.h"
 
-namespace desktop {
+namespace render {
 
 class OffscreenTarget {
  public:
@@ -39,4 +39,4 @@ class OffscreenTarget {
   GLuint resolveColour_ = 0;
 };
 
-}  // namespace desktop
+}  // namespace render
