@@ -8,7 +8,11 @@ packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libglm-dev libstb-
   # the window front end and its screenshot tests
   libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core xvfb xauth
   # the web build and its browser tests
-  emscripten fonttools python3 chromium)
+  emscripten fonttools python3 chromium
+  # models, sound, web size and serving
+  libtinygltf-dev libopenal-dev vorbis-tools binaryen nginx libnginx-mod-http-brotli-static brotli
+  # fuzzing (libFuzzer)
+  clang libclang-rt-14-dev)
 # Node.js and npm may come from elsewhere than Debian: a working command is enough.
 commands=(node:nodejs npm:npm)
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
