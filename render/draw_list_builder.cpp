@@ -15,6 +15,7 @@
 #include "platform/spline.h"
 #include "platform/sprite.h"
 #include "render/character_motion.h"
+#include "render/feedback_scene.h"
 #include "render/hit_flinch.h"
 #include "render/path_ribbon.h"
 
@@ -229,8 +230,10 @@ void DrawListBuilder::addGroundArea(const platform::GameObject& object, const Lo
   ground_.push_back(area);
 }
 
-void DrawListBuilder::build(platform::World& world, DrawList& out) {
+void DrawListBuilder::build(platform::World& world, DrawList& out,
+                            const FeedbackFrame* feedback) {
   out.clear();
+  feedback_ = feedback;
   if (!upToDate(world)) rebuild(world);
   if (out.batches.size() != slots_.size()) out.batches.resize(slots_.size());
   if (out.particles.capacity() < kMaxParticles) out.particles.reserve(kMaxParticles);
@@ -244,6 +247,7 @@ void DrawListBuilder::build(platform::World& world, DrawList& out) {
   out.cameraPosition = eye.position();
   out.cameraRight = eye.right();
   out.cameraUp = eye.up();
+  if (feedback != nullptr) applyCameraFeedback(*feedback, out);
   cameraPosition_ = out.cameraPosition;
 
   const double now = world.time();
@@ -317,6 +321,9 @@ void DrawListBuilder::gatherMeshes(double now, DrawList& out) const {
     const platform::Mat4 model =
         motionOf(d.character, d.marker, now) * d.object->transform().localToWorld() * d.lookMatrix;
     MeshInstance instance = instanceFor(model, d.color, d.pattern);
+    if (feedback_ != nullptr && underHitObject(*feedback_, *d.object)) {
+      applyHitFeedback(*feedback_, instance);
+    }
     if (progress >= 0.0f) {
       // The dissolve eats from the hit point outwards. A hit point inside the shape (the game
       // gives the part's centre) is taken to the side facing the camera, so that the hole opens

@@ -15,6 +15,7 @@
 #include "platform/world.h"
 #include "render/draw_list.h"
 #include "render/look_table.h"
+#include "render/feedback_frame.h"
 #include "render/mesh_builder.h"
 
 namespace platform {
@@ -37,7 +38,8 @@ class DrawListBuilder {
  public:
   DrawListBuilder();
 
-  void build(platform::World& world, DrawList& out);
+  // `feedback`, when given, adds the front end's camera shake and turn and the hit flash.
+  void build(platform::World& world, DrawList& out, const FeedbackFrame* feedback = nullptr);
 
   // The unit meshes the batches of a DrawList are drawn with, by index.
   [[nodiscard]] const std::vector<MeshSlot>& meshSlots() const noexcept { return slots_; }
@@ -155,6 +157,7 @@ class DrawListBuilder {
   std::unordered_map<std::string, std::size_t> ribbonByObject_;
   std::uint64_t geometryVersion_ = 1;
   platform::Vec3 cameraPosition_{0.0f};
+  const FeedbackFrame* feedback_ = nullptr;  // this build's, if any
 };
 
 }  // namespace render

@@ -11,7 +11,8 @@
 
 namespace platform {
 class GameObject;
-}
+class Label;
+}  // namespace platform
 
 namespace render {
 
@@ -59,6 +60,11 @@ struct FeedbackFrame {
 
   bool muteShown = false;
   bool muted = false;
+
+  // The game's own user-interface objects the panels dress up (none: drawn as the scene says).
+  const platform::GameObject* winView = nullptr;
+  const platform::GameObject* loseView = nullptr;
+  const platform::Label* levelLabel = nullptr;  // drawn last, above every view
 };
 
 // Where the mute control sits, in reference pixels (1080 x 1920): the start view's top right.

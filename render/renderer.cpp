@@ -20,13 +20,14 @@ bool Renderer::init(const std::string& assetsDir, std::string* error) {
   return true;
 }
 
-void Renderer::draw(platform::World& world, int width, int height) {
+void Renderer::draw(platform::World& world, int width, int height,
+                    const FeedbackFrame* feedback) {
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearColor(style::kSkyColor.x, style::kSkyColor.y, style::kSkyColor.z, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (scene_) scene_->draw(world, width, height);
-  if (ui_) ui_->draw(world, width, height);
+  if (scene_) scene_->draw(world, width, height, feedback);
+  if (ui_) ui_->draw(world, width, height, feedback);
 }
 
 }  // namespace render

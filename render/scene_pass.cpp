@@ -117,7 +117,7 @@ struct ScenePass::Impl {
   bool init(const std::string& assetsDir, std::string* error);
   void syncGeometry();
   void pointInstances(std::size_t firstInstance) const;
-  void draw(platform::World& world);
+  void draw(platform::World& world, const FeedbackFrame* feedback);
   void drawSky(const glm::mat4& viewProjection);
   void drawMeshes(const glm::mat4& viewProjection);
   void drawShadowsAndParticles(const glm::mat4& viewProjection);
@@ -214,8 +214,8 @@ void ScenePass::Impl::pointInstances(std::size_t firstInstance) const {
   }
 }
 
-void ScenePass::Impl::draw(platform::World& world) {
-  builder.build(world, list);
+void ScenePass::Impl::draw(platform::World& world, const FeedbackFrame* feedback) {
+  builder.build(world, list, feedback);
   const int wantedLod = std::clamp(world.quality().maximumLod(), 0, kLodCount - 1);
   if (wantedLod != lod) {
     lod = wantedLod;
@@ -402,9 +402,10 @@ bool ScenePass::init(const std::string& assetsDir, std::string* error) {
   return impl_->init(assetsDir, error);
 }
 
-void ScenePass::draw(platform::World& world, int width, int height) {
+void ScenePass::draw(platform::World& world, int width, int height,
+                     const FeedbackFrame* feedback) {
   if (width <= 0 || height <= 0) return;
-  impl_->draw(world);
+  impl_->draw(world, feedback);
 }
 
 }  // namespace render

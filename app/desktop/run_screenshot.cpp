@@ -41,7 +41,9 @@ int runScreenshot(const Options& o, std::ostream& out, std::ostream& err) {
     return kExitFailed;
   }
   for (int frame = 0; frame < *o.frames; ++frame) {
+    // No clock here: the feedback moves on by the game's step, and nothing is held.
     session.step();
+    session.presentation().advance(session.world().deltaTime());
     target.bind();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

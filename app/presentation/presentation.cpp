@@ -360,6 +360,12 @@ void Presentation::fill(render::FeedbackFrame& out) const {
     out.bursts[out.burstCount].age = static_cast<float>(age);
     ++out.burstCount;
   }
+  if (const game::Uimanager* ui = game::Uimanager::Uimanagerscript.get()) {
+    if (const platform::View* v = ui->Gamewin.get()) out.winView = &v->gameObject();
+    if (const platform::View* v = ui->Gamelose.get()) out.loseView = &v->gameObject();
+    out.levelLabel = ui->LevelLabel.get();
+  }
+  out.muteShown = muteControlShown();
   out.result = result_;
   out.resultAge = static_cast<float>(now_ - resultAt_);
   if (result_ == render::ResultPanel::Lose) {

@@ -67,6 +67,10 @@ class Presentation {
 
   [[nodiscard]] LoseCause loseCause() const noexcept { return cause_; }
   [[nodiscard]] bool playing() const noexcept { return playing_; }
+  // The mute control shows on the start view: before play is pressed, and no result is up.
+  [[nodiscard]] bool muteControlShown() const noexcept {
+    return world_ != nullptr && !playing_ && result_ == render::ResultPanel::None;
+  }
 
  private:
   struct Shake {
