@@ -230,8 +230,7 @@ void DrawListBuilder::addGroundArea(const platform::GameObject& object, const Lo
   ground_.push_back(area);
 }
 
-void DrawListBuilder::build(platform::World& world, DrawList& out,
-                            const FeedbackFrame* feedback) {
+void DrawListBuilder::build(platform::World& world, DrawList& out, const FeedbackFrame* feedback) {
   out.clear();
   feedback_ = feedback;
   if (!upToDate(world)) rebuild(world);

@@ -29,4 +29,10 @@ void drawMuteControl(UiBatch& batch, const FontAtlas& font, const OverlayContext
 
 inline constexpr float kConfettiSeconds = 4.0f;
 
+// A result view's look: a light wash of its colour (darkened) over the whole screen, and a card
+// centred at (x, y) with these half sizes, in reference pixels, holding the title and control.
+inline constexpr float kResultWashShade = 0.4f;
+inline constexpr float kResultWashOpacity = 0.28f;
+inline constexpr float kResultCard[4] = {540.0f, 1010.0f, 440.0f, 430.0f};
+
 }  // namespace render

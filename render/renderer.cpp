@@ -20,8 +20,7 @@ bool Renderer::init(const std::string& assetsDir, std::string* error) {
   return true;
 }
 
-void Renderer::draw(platform::World& world, int width, int height,
-                    const FeedbackFrame* feedback) {
+void Renderer::draw(platform::World& world, int width, int height, const FeedbackFrame* feedback) {
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearColor(style::kSkyColor.x, style::kSkyColor.y, style::kSkyColor.z, 1.0f);

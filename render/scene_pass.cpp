@@ -402,8 +402,7 @@ bool ScenePass::init(const std::string& assetsDir, std::string* error) {
   return impl_->init(assetsDir, error);
 }
 
-void ScenePass::draw(platform::World& world, int width, int height,
-                     const FeedbackFrame* feedback) {
+void ScenePass::draw(platform::World& world, int width, int height, const FeedbackFrame* feedback) {
   if (width <= 0 || height <= 0) return;
   impl_->draw(world, feedback);
 }

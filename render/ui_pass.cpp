@@ -277,7 +277,8 @@ void UiPass::Impl::build(platform::World& world, const FeedbackFrame* feedback) 
                              : ShowState{};
     const bool result = feedback != nullptr && item.view != nullptr &&
                         (item.object == feedback->winView || item.object == feedback->loseView);
-    if (result) {
+    // A view the scene gives no panel keeps none.
+    if (result && item.look.shape == UiLookShape::Panel) {
       resultPanel(item, show, *feedback);
     } else if (item.view != nullptr) {
       panel(item, show);
@@ -304,7 +305,8 @@ void UiPass::Impl::resultPanel(const UiItem& item, const ShowState& show,
       item.look.shape == UiLookShape::Panel ? item.look.color : glm::vec4(0.1f, 0.1f, 0.1f, 1.0f);
   // A light wash, so what happened stays in sight around the card.
   batch.setTransform(framebuffer * 0.5f, 1.0f, show.opacity);
-  batch.rect(platform::Vec2(0.0f), framebuffer, glm::vec4(glm::vec3(tint) * 0.4f, 0.28f));
+  batch.rect(platform::Vec2(0.0f), framebuffer,
+             glm::vec4(glm::vec3(tint) * kResultWashShade, kResultWashOpacity));
   // The card pops in with the view's show; the win card breathes a little while it celebrates.
   float scale = show.scale;
   if (item.object == feedback.winView && feedback.resultAge < 1.5f) {
@@ -312,8 +314,8 @@ void UiPass::Impl::resultPanel(const UiItem& item, const ShowState& show,
                         (1.5f - feedback.resultAge) / 1.5f;
   }
   batch.setTransform(framebuffer * 0.5f, scale, show.opacity);
-  const platform::Vec2 centre = platform::Vec2(540.0f, 1010.0f) * axisScale;
-  const platform::Vec2 half = platform::Vec2(440.0f, 430.0f) * sizeScale;
+  const platform::Vec2 centre = platform::Vec2(kResultCard[0], kResultCard[1]) * axisScale;
+  const platform::Vec2 half = platform::Vec2(kResultCard[2], kResultCard[3]) * sizeScale;
   const float radius = 60.0f * sizeScale;
   batch.roundedBox(centre + platform::Vec2(0.0f, 16.0f * sizeScale), half, radius, kShadow,
                    24.0f * sizeScale);
@@ -331,10 +333,12 @@ void UiPass::Impl::resultPanel(const UiItem& item, const ShowState& show,
                0.08f * size, 0.65f);
   }
   if (item.object == feedback.winView) {
-    // Three medals on the card, popping in one after another.
+    // Three medals on the card, popping in one after another (all there at once when the
+    // view came up without a show).
+    const float age = feedback.result == ResultPanel::Win ? feedback.resultAge : 10.0f;
     for (int i = 0; i < 3; ++i) {
       const float t = std::clamp(
-          (feedback.resultAge - 0.25f - 0.15f * static_cast<float>(i)) / 0.3f, 0.0f, 1.0f);
+          (age - 0.25f - 0.15f * static_cast<float>(i)) / 0.3f, 0.0f, 1.0f);
       if (t <= 0.0f) continue;
       const float r = (i == 1 ? 62.0f : 50.0f) * easeOutBack(t) * sizeScale;
       const platform::Vec2 at =

@@ -300,7 +300,23 @@ void Presentation::settleLoss() {
   started(cause_ == LoseCause::Hostage ? "cause.hostage" : "cause.caught", frame_);
 }
 
+bool Presentation::muteControlShown() const noexcept {
+  const platform::GameObject* play = playControl_.get();
+  return play != nullptr && play->activeInHierarchy() && result_ == render::ResultPanel::None;
+}
+
 void Presentation::reset() {
+  // The start view is where the play control is; the scene's objects exist at its load.
+  playControl_ = nullptr;
+  if (world_ != nullptr) {
+    for (const auto& object : world_->objects()) {
+      const auto* button = object->getComponent<platform::Button>();
+      if (button != nullptr && button->name == "play") {
+        playControl_ = object->ref();
+        break;
+      }
+    }
+  }
   shakes_.fill({});
   pops_.fill({});
   popAt_.fill(-1e9);

@@ -67,10 +67,8 @@ class Presentation {
 
   [[nodiscard]] LoseCause loseCause() const noexcept { return cause_; }
   [[nodiscard]] bool playing() const noexcept { return playing_; }
-  // The mute control shows on the start view: before play is pressed, and no result is up.
-  [[nodiscard]] bool muteControlShown() const noexcept {
-    return world_ != nullptr && !playing_ && result_ == render::ResultPanel::None;
-  }
+  // The mute control shows on the start view: while the play control is up and no result is.
+  [[nodiscard]] bool muteControlShown() const noexcept;
 
  private:
   struct Shake {
@@ -119,6 +117,7 @@ class Presentation {
   platform::Vec3 lastSpawn_{0.0f};
   platform::Vec3 throwOrigin_{0.0f};
 
+  platform::Ref<platform::GameObject> playControl_;
   std::vector<platform::GameObject*> hostageEffects_;
   bool hostageEffectsKnown_ = false;
 
