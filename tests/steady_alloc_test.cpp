@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/presentation/presentation.h"
+#include "app/sim/input_script.h"
+#include "app/sim/script_player.h"
 #include "flow/game_types.h"
 #include "platform/spline.h"
 #include "platform/views.h"
@@ -66,6 +69,45 @@ TEST(SteadyFrames, RunningBetweenStopsAllocatesNothing) {
   // About half a second of running on the first level, before its first jump.
   EXPECT_EQ(allocationsDuring(world, 30), 0);
   EXPECT_GT(follower->distance(), before + 5.0f) << "the stretch measured must be a run";
+}
+
+// The front ends' feedback allocates nothing either: a won level's events, fed frame by frame
+// through a presentation, each frame settled, advanced and turned into the renderer's feedback.
+TEST(SteadyFrames, PresentingAWonLevelAllocatesNothing) {
+  if (!COUNTING_ALLOCATOR) GTEST_SKIP() << "allocations are not counted in the sanitizer build";
+  game::registerGameTypes();
+  platform::WorldOptions options;
+  options.seed = 1;
+  options.screenSize = platform::Vec2(1080.0f, 1920.0f);
+  options.warn = [](const std::string&) {};
+  platform::World world(options);
+  world.load(platform::loadSceneFile(std::string(ASSETS_DIR) + "/game.json"));
+  const sim::ParsedScript parsed = sim::loadInputScript(
+      std::string(ASSETS_DIR) + "/../tests/scripts/level1_win.txt", options.screenSize);
+  sim::ScriptPlayer player(parsed.script, world);
+  for (int i = 0; i < 1700; ++i) {
+    player.beforeStep();
+    world.step();
+  }
+  const std::vector<platform::Event> events = world.recorder().events();
+  presentation::Presentation p;
+  p.attach(world);
+  render::FeedbackFrame frame;
+  std::size_t next = 0;
+  // The load's frame sets up what the presentation keeps; the frames after it are measured.
+  while (next < events.size() && events[next].frame == 0) p.onEvent(events[next++]);
+  ASSERT_LT(next, events.size());
+  allocations = 0;
+  counting = true;
+  for (std::uint64_t f = 1; f <= world.frame(); ++f) {
+    while (next < events.size() && events[next].frame == f) p.onEvent(events[next++]);
+    p.afterStep();
+    p.advance(1.0 / 60.0);
+    p.fill(frame);
+  }
+  counting = false;
+  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(frame.result, render::ResultPanel::Win) << "the stretch measured must reach the win";
 }
 
 }  // namespace
