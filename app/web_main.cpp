@@ -23,6 +23,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void insect_release(float x, float y) {
   if (game != nullptr) game->release(x, y);
 }
 
+// For browser tests: {"audio": sound started, "muted": the mute choice, "cause": the lose view's
+// cause line ("" while there is none)}. Reads only.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* insect_test_feedback() {
+  static std::string text;
+  if (game == nullptr) return "{}";
+  text = std::string("{\"audio\":") + (game->audioStarted() ? "true" : "false") +
+         ",\"muted\":" + (game->muted() ? "true" : "false") + ",\"cause\":\"" + game->loseCause() +
+         "\"}";
+  return text.c_str();
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // Lives for as long as the page: main returns, the browser keeps calling frame.
