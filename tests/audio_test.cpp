@@ -106,6 +106,16 @@ TEST(Sounds, BrokenFilesAreRefusedByName) {
   EXPECT_NE(error.find("no-such-sound.ogg (or .wav) is missing"), std::string::npos) << error;
 }
 
+TEST(Sounds, TheCommittedFilesAreWhatTheToolMakes) {
+  if (std::system("command -v oggenc >/dev/null 2>&1 && command -v python3 >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "oggenc (Debian package vorbis-tools) or python3 is not installed";
+  }
+  const std::string command =
+      "python3 '" + std::string(ASSETS_DIR) + "/../tools/make_sounds.py' --check";
+  EXPECT_EQ(std::system(command.c_str()), 0)
+      << "assets/sounds is out of date: run python3 tools/make_sounds.py and commit the files";
+}
+
 #if defined(DESKTOP_BINARY)
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -13,6 +13,7 @@
 #include "app/desktop/data_folder.h"
 #include "app/desktop/run.h"
 #include "app/desktop/session.h"
+#include "app/desktop/step_clock.h"
 #include "app/desktop/window.h"
 #include "platform/int_store.h"
 #include "render/feedback_overlay.h"
@@ -200,9 +201,8 @@ int runWindow(const Options& o, std::ostream& /*out*/, std::ostream& err) {
   glfwSetFramebufferSizeCallback(window.handle(), onFramebufferSize);
   glfwSwapInterval(1);
 
-  const double step = session.world().deltaTime();
+  StepClock clock(session.world().deltaTime(), kMaxCatchUp);
   double last = glfwGetTime();
-  double owed = 0.0;
   int frames = 0;
   while (glfwWindowShouldClose(window.handle()) == GLFW_FALSE) {
     glfwPollEvents();
@@ -211,7 +211,7 @@ int runWindow(const Options& o, std::ostream& /*out*/, std::ostream& err) {
     last = now;
     if (state.paused()) {
       // No game time passes, and none is owed when the window comes back.
-      owed = 0.0;
+      (void)clock.advance(elapsed, true, false);
       glfwWaitEventsTimeout(0.1);
       if (o.frames && ++frames >= *o.frames) break;
       continue;
@@ -219,10 +219,8 @@ int runWindow(const Options& o, std::ostream& /*out*/, std::ostream& err) {
     presentation::Presentation& feedback = session.presentation();
     feedback.advance(elapsed);
     // A hit-stop holds the world's picture for a moment; the held time is not caught up after.
-    owed = feedback.holding() ? 0.0 : std::min(owed + elapsed, kMaxCatchUp);
-    while (owed >= step && !feedback.holding()) {
+    for (int steps = clock.advance(elapsed, false, feedback.holding()); steps > 0; --steps) {
       session.step();
-      owed -= step;
     }
     if (state.framebufferWidth > 0 && state.framebufferHeight > 0) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
