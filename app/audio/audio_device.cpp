@@ -49,6 +49,18 @@ AudioDevice::~AudioDevice() {
   close();
 }
 
+bool AudioDevice::prepare(const std::string& soundsFolder, std::string* error) {
+  if (prepared_) return true;
+  for (std::size_t i = 1; i < clips_.size(); ++i) {
+    const auto sound = static_cast<presentation::Sound>(i);
+    if (!loadSound(soundsFolder, std::string(presentation::soundName(sound)), clips_[i], error)) {
+      return false;
+    }
+  }
+  prepared_ = true;
+  return true;
+}
+
 bool AudioDevice::open(const std::string& soundsFolder, const Warn& warn) {
   close();
   ALCdevice* device = openQuietly();
@@ -66,17 +78,16 @@ bool AudioDevice::open(const std::string& soundsFolder, const Warn& warn) {
   device_ = device;
   context_ = context;
 
+  std::string error;
+  if (!prepare(soundsFolder, &error)) {
+    close();
+    if (warn) warn("the sounds cannot be read (" + error + "): the game plays without sound");
+    return false;
+  }
   alGenBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
-  for (int i = 1; i < presentation::kSoundCount; ++i) {
-    const auto sound = static_cast<presentation::Sound>(i);
-    SoundClip clip;
-    std::string error;
-    if (!loadSound(soundsFolder, std::string(presentation::soundName(sound)), clip, &error)) {
-      close();
-      if (warn) warn("the sounds cannot be read (" + error + "): the game plays without sound");
-      return false;
-    }
-    alBufferData(buffers_[static_cast<std::size_t>(i)], AL_FORMAT_MONO16, clip.samples.data(),
+  for (std::size_t i = 1; i < clips_.size(); ++i) {
+    const SoundClip& clip = clips_[i];
+    alBufferData(buffers_[i], AL_FORMAT_MONO16, clip.samples.data(),
                  static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)), clip.sampleRate);
   }
   alGenSources(static_cast<ALsizei>(sources_.size()), sources_.data());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/audio/sound_clip.h"
 #include "app/presentation/presentation.h"
 
 namespace audio {
@@ -21,8 +22,12 @@ class AudioDevice final : public presentation::SoundOutput {
   AudioDevice& operator=(const AudioDevice&) = delete;
   ~AudioDevice() override;
 
-  // Opens the default device and loads the sounds from `soundsFolder`. False (after one call
-  // of `warn`) when there is no device or the sounds cannot be read: the game then plays silent.
+  // Decodes the sounds of `soundsFolder` ahead of open(), which then only hands them to the
+  // device (the page decodes early and opens on the first touch). False with the reason.
+  bool prepare(const std::string& soundsFolder, std::string* error);
+  // Opens the default device with the prepared sounds (preparing them first if need be). False
+  // (after one call of `warn`) when there is no device or the sounds cannot be read: the game
+  // then plays silent.
   bool open(const std::string& soundsFolder, const Warn& warn);
   [[nodiscard]] bool isOpen() const noexcept { return context_ != nullptr; }
 
@@ -34,6 +39,8 @@ class AudioDevice final : public presentation::SoundOutput {
  private:
   void close();
 
+  std::array<SoundClip, presentation::kSoundCount> clips_{};
+  bool prepared_ = false;
   void* device_ = nullptr;   // ALCdevice
   void* context_ = nullptr;  // ALCcontext
   std::array<unsigned, presentation::kSoundCount> buffers_{};

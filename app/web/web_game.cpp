@@ -198,6 +198,12 @@ void WebGame::frame() {
   if (!firstFrameDrawn_) {
     firstFrameDrawn_ = true;
     js_first_frame_drawn();
+  } else if (!soundsPrepared_) {
+    // Decoded once the page shows, so that the first touch only has to start the sound. A
+    // failure is said once, by the first touch's open().
+    soundsPrepared_ = true;
+    std::string ignored;
+    (void)audio_.prepare(std::string(kAssetsDir) + "/sounds", &ignored);
   }
   if (hook_ && lastFrameMs_ > 0.0) {
     hook_->frameDone(emscripten_get_now() - begin, begin - lastFrameMs_);

@@ -62,6 +62,7 @@ class WebGame {
   render::FeedbackFrame feedback_;
   audio::AudioDevice audio_;
   bool audioTried_ = false;
+  bool soundsPrepared_ = false;
   bool muted_ = false;
   std::shared_ptr<platform::IntStore> store_;  // the stored settings, the mute choice among them
   std::unique_ptr<platform::World> world_;
