@@ -188,7 +188,12 @@ struct UiPass::Impl {
   void button(const UiItem& item, const ShowState& show);
   void label(const platform::Label& label, const ShowState& show);
   void pointer(const UiItem& item, const platform::World& world);
+  void saveNotice(platform::World& world);
   void submit();
+
+  // Frames the "cannot save" notice has been shown; -1 until the first failed save. Counted in
+  // drawn frames, since a level reload restarts the world's clock.
+  int noticeFrames = -1;
 };
 
 UiPass::UiPass() = default;
@@ -296,6 +301,7 @@ void UiPass::Impl::build(platform::World& world, const FeedbackFrame* feedback) 
     if (feedback->result == ResultPanel::Win) drawConfetti(batch, context, feedback->resultAge);
     if (feedback->muteShown) drawMuteControl(batch, font, context, feedback->muted);
   }
+  saveNotice(world);
   if (levelLabel != nullptr) label(*levelLabel->label, ShowState{});
 }
 
@@ -337,8 +343,7 @@ void UiPass::Impl::resultPanel(const UiItem& item, const ShowState& show,
     // view came up without a show).
     const float age = feedback.result == ResultPanel::Win ? feedback.resultAge : 10.0f;
     for (int i = 0; i < 3; ++i) {
-      const float t = std::clamp(
-          (age - 0.25f - 0.15f * static_cast<float>(i)) / 0.3f, 0.0f, 1.0f);
+      const float t = std::clamp((age - 0.25f - 0.15f * static_cast<float>(i)) / 0.3f, 0.0f, 1.0f);
       if (t <= 0.0f) continue;
       const float r = (i == 1 ? 62.0f : 50.0f) * easeOutBack(t) * sizeScale;
       const platform::Vec2 at =
@@ -349,6 +354,22 @@ void UiPass::Impl::resultPanel(const UiItem& item, const ShowState& show,
       batch.ring(at, r * 0.72f, r * 0.1f, glm::vec4(1.0f, 0.95f, 0.6f, 1.0f));
     }
   }
+}
+
+void UiPass::Impl::saveNotice(platform::World& world) {
+  // Said once per run, for about four seconds, over whatever view is up.
+  constexpr int kShownFrames = 240;
+  constexpr int kFadeFrames = 40;
+  if (noticeFrames < 0 && !world.storedInts().writeFailed()) return;
+  if (noticeFrames >= kShownFrames) return;
+  ++noticeFrames;
+  const float fade = std::min(1.0f, static_cast<float>(kShownFrames - noticeFrames) / kFadeFrames);
+  batch.resetTransform();
+  const platform::Vec2 centre(framebuffer.x * 0.5f, framebuffer.y * 0.86f);
+  const platform::Vec2 half(framebuffer.x * 0.44f, 44.0f * sizeScale);
+  batch.roundedBox(centre, half, half.y, glm::vec4(0.08f, 0.08f, 0.1f, 0.82f * fade));
+  batch.text(font, "Progress can't be saved on this device", centre, 40.0f * sizeScale,
+             glm::vec4(1.0f, 1.0f, 1.0f, fade));
 }
 
 void UiPass::Impl::panel(const UiItem& item, const ShowState& show) {

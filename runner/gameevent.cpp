@@ -1,6 +1,8 @@
 // Gameevent: the actions of the path zones and the resume check of the current stop.
 #include "runner/gameevent.h"
 
+#include <algorithm>
+
 #include "enemies/enemy.h"
 #include "flow/gamemanager.h"
 #include "flow/vocabulary.h"
@@ -48,6 +50,15 @@ void freezeInsects(const Player* player) {
   }
 }
 
+// An enemy that is dead or dying (or gone) no longer holds its stop, whenever it died: one of a
+// later stop may be killed while the character still waits at an earlier one.
+bool holdsTheStop(const platform::Ref<platform::GameObject>& enemyObject) {
+  const platform::GameObject* o = enemyObject.get();
+  if (o == nullptr) return false;
+  const Enemy* enemy = o->getComponent<Enemy>();
+  return enemy == nullptr || !enemy->Killed;
+}
+
 // The character runs on at normal speed with its arm insects still.
 void runOn(platform::GameObject& character) {
   setFollowSpeed(character, kRunSpeed);
@@ -91,6 +102,11 @@ void Gameevent::onTriggerEnter(platform::Collider& other) {
           if (o == nullptr) continue;
           if (auto* enemy = o->getComponent<Enemy>()) enemy->run(true);
         }
+        // Every enemy here died before the character came: nobody else will ask to run on.
+        // (A designer's stop with no enemies listed keeps the character waiting, as it says.)
+        if (!Allenemy.empty() && std::none_of(Allenemy.begin(), Allenemy.end(), holdsTheStop)) {
+          continueruning();
+        }
       }
       break;
     }
@@ -108,7 +124,7 @@ void Gameevent::continueruning() {
 }
 
 void Gameevent::playercontinuerun() {
-  if (!Allenemy.empty()) return;
+  if (std::any_of(Allenemy.begin(), Allenemy.end(), holdsTheStop)) return;
   if (!playing()) return;
   Player* player = Player::Playerscript.get();
   if (player == nullptr) return;

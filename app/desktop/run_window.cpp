@@ -160,7 +160,7 @@ int runWindow(const Options& o, std::ostream& /*out*/, std::ostream& err) {
                                   static_cast<float>(std::max(state.framebufferHeight, 1))),
                    err);
   if (!storage.settings.empty()) {
-    w.store = std::make_shared<platform::FileIntStore>(storage.settings, w.warn);
+    w.store = std::make_shared<platform::FileIntStore>(storage.settings);
   }
   // Kept by the window too: the mute choice is read from and written to the same settings.
   const std::shared_ptr<platform::IntStore> store = w.store;

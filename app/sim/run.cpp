@@ -74,7 +74,7 @@ platform::WorldOptions worldOptionsFor(const Options& o, platform::Vec2 screen,
   w.seed = o.seed;
   w.screenSize = screen;
   w.warn = warn;
-  if (o.settings) w.store = std::make_shared<platform::FileIntStore>(*o.settings, warn);
+  if (o.settings) w.store = std::make_shared<platform::FileIntStore>(*o.settings);
   return w;
 }
 

@@ -98,7 +98,7 @@ bool WebGame::start(std::string* error) {
 
   platform::WorldOptions worldOptions;
   worldOptions.warn = warn;
-  store_ = std::make_shared<LocalStorageIntStore>(kStoredIntsKey, warn);
+  store_ = std::make_shared<LocalStorageIntStore>(kStoredIntsKey);
   muted_ = store_->read(kMutedKey).value_or(0) != 0;
   worldOptions.store = store_;
   fitScreen();
