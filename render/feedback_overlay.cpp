@@ -138,23 +138,27 @@ void drawMuteControl(UiBatch& batch, const FontAtlas& font, const OverlayContext
       platform::Vec2(kMuteRect[0] + kMuteRect[2] * 0.5f, kMuteRect[1] + kMuteRect[3] * 0.5f) *
       c.axisScale;
   const float r = 0.5f * std::min(kMuteRect[2], kMuteRect[3]) * c.sizeScale;
-  batch.disc(centre + platform::Vec2(0.0f, 0.08f * r), r, kShadow, 0.12f * r);
-  batch.disc(centre, r * 0.94f, glm::vec4(0.08f, 0.12f, 0.22f, 0.8f));
-  batch.ring(centre, r * 0.9f, r * 0.08f, glm::vec4(1.0f, 1.0f, 1.0f, 0.8f));
-  // A loudspeaker: its body and its wider cone; waves beside it, or a cross when muted.
+  const glm::vec4 face(0.08f, 0.12f, 0.22f, 1.0f);
   const glm::vec4 white(1.0f);
-  const platform::Vec2 body = centre + platform::Vec2(-0.34f * r, 0.0f);
-  batch.roundedBox(body, platform::Vec2(0.12f, 0.16f) * r, 0.03f * r, white);
-  batch.roundedBox(body + platform::Vec2(0.2f * r, 0.0f), platform::Vec2(0.1f, 0.32f) * r,
-                   0.04f * r, white);
+  batch.disc(centre + platform::Vec2(0.0f, 0.08f * r), r, kShadow, 0.12f * r);
+  batch.disc(centre, r * 0.94f, face);
+  // A loudspeaker: its body and its wider cone, with sound waves beside it (arcs: rings whose
+  // left halves the face covers again), or a cross when muted.
+  const platform::Vec2 cone = centre + platform::Vec2(-0.12f * r, 0.0f);
   if (muted) {
     batch.text(font, "\xC3\x97", centre + platform::Vec2(0.34f * r, 0.0f), 0.7f * r,
                glm::vec4(1.0f, 0.4f, 0.35f, 1.0f));
   } else {
-    batch.disc(centre + platform::Vec2(0.22f * r, 0.0f), 0.07f * r, white);
-    batch.disc(centre + platform::Vec2(0.4f * r, -0.14f * r), 0.07f * r, white);
-    batch.disc(centre + platform::Vec2(0.4f * r, 0.14f * r), 0.07f * r, white);
+    batch.ring(cone, 0.3f * r, 0.09f * r, white);
+    batch.ring(cone, 0.52f * r, 0.09f * r, white);
+    batch.rect(platform::Vec2(centre.x - 0.8f * r, centre.y - 0.62f * r),
+               platform::Vec2(cone.x - (centre.x - 0.8f * r), 1.24f * r), face);
   }
+  batch.roundedBox(cone + platform::Vec2(-0.22f * r, 0.0f), platform::Vec2(0.12f, 0.16f) * r,
+                   0.03f * r, white);
+  batch.roundedBox(cone + platform::Vec2(-0.04f * r, 0.0f), platform::Vec2(0.08f, 0.3f) * r,
+                   0.04f * r, white);
+  batch.ring(centre, r * 0.9f, r * 0.08f, glm::vec4(1.0f, 1.0f, 1.0f, 0.8f));
 }
 
 bool onMuteControl(platform::Vec2 point, platform::Vec2 framebuffer) {

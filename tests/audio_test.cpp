@@ -14,6 +14,23 @@
 #include <string>
 #include <vector>
 
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 #include "app/audio/sound_clip.h"
 #include "app/presentation/feedback_table.h"
 
@@ -147,6 +164,47 @@ TEST(DesktopAudio, AWindowWithNoAudioDeviceWarnsOnceAndPlaysOn) {
   EXPECT_EQ(said, "warning: no audio device: the game plays without sound\n");
   // The game itself ran: its level started and was logged.
   EXPECT_NE(readFile(dir / "analytics.jsonl").find("game_started"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// Red pixels of the mute control's cross, in a 540x960 picture of the start view.
+int redCrossPixels(const fs::path& png) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load(png.c_str(), &w, &h, &channels, 3);
+  if (data == nullptr) return -1;
+  int red = 0;
+  for (int y = 30; y < 85; ++y) {
+    for (int x = 465; x < 520; ++x) {
+      const stbi_uc* p = data + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                 static_cast<std::size_t>(x)) *
+                                    3;
+      if (p[0] > 200 && p[1] < 140 && p[2] < 140) ++red;
+    }
+  }
+  stbi_image_free(data);
+  return red;
+}
+
+TEST(DesktopAudio, TheMuteChoiceIsReadFromTheSettingsUnderItsOwnKey) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+  }
+  const fs::path dir = fs::temp_directory_path() / ("desktop-mute-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "muted.json") << R"({"Level": 0, "Muted": 1})";
+  std::ofstream(dir / "sound.json") << R"({"Level": 0})";
+  for (const char* name : {"muted", "sound"}) {
+    const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' '" +
+                                std::string(DESKTOP_BINARY) + "' --screenshot '" +
+                                (dir / name).string() + ".png' --frames 20 --settings '" +
+                                (dir / name).string() + ".json' >/dev/null 2>&1";
+    int code = -1;
+    for (int attempt = 0; attempt < 4 && code != 0; ++attempt) code = std::system(command.c_str());
+    ASSERT_EQ(code, 0) << command;
+  }
+  EXPECT_GT(redCrossPixels(dir / "muted.png"), 20) << "the control should show muted";
+  EXPECT_EQ(redCrossPixels(dir / "sound.png"), 0) << "the control should show sound on";
   fs::remove_all(dir);
 }
 #endif

@@ -29,9 +29,6 @@ namespace {
 // A long stall (a breakpoint, a dragged window) is not caught up frame by frame afterwards.
 constexpr double kMaxCatchUp = 0.25;
 
-// The mute choice's key among the stored settings; the game's own counters never use it.
-constexpr const char* kMutedKey = "Muted";
-
 struct WindowState {
   Session* session = nullptr;
   int framebufferWidth = 0;

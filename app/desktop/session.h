@@ -56,6 +56,9 @@ class Session {
   render::FeedbackFrame feedback_;
 };
 
+// The mute choice's key among the stored settings; the game's own counters never use it.
+inline constexpr const char* kMutedKey = "Muted";
+
 // The folder of the shipped assets (textures, font): assets/ under the current folder if the
 // scene is there, else the source tree's.
 [[nodiscard]] std::string assetsFolder();
