@@ -229,6 +229,8 @@ int runWindow(const Options& o, std::ostream& /*out*/, std::ostream& err) {
     glfwSwapBuffers(window.handle());
     if (o.frames && ++frames >= *o.frames) break;
   }
+  // The sound device goes before the session: nothing may reach it from the world's end.
+  session.presentation().setSoundOutput(nullptr);
   return kExitOk;
 }
 
