@@ -14,8 +14,8 @@
 
 #include "platform/world.h"
 #include "render/draw_list.h"
-#include "render/look_table.h"
 #include "render/feedback_frame.h"
+#include "render/look_table.h"
 #include "render/mesh_builder.h"
 
 namespace platform {

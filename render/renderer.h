@@ -30,9 +30,9 @@ class Renderer {
   [[nodiscard]] bool init(const std::string& assetsDir, std::string* error);
   // Draws the world's scene through its main camera, then its user interface, into the current
   // framebuffer of this size in pixels.
-  // `feedback`, when given, is the front end's presentation of this frame (render/feedback_frame.h).
-  void draw(platform::World& world, int width, int height,
-            const FeedbackFrame* feedback = nullptr);
+  // `feedback`, when given, is the front end's presentation of this frame
+  // (render/feedback_frame.h).
+  void draw(platform::World& world, int width, int height, const FeedbackFrame* feedback = nullptr);
 
  private:
   std::unique_ptr<ScenePass> scene_;

@@ -18,8 +18,7 @@ class ScenePass {
   ScenePass& operator=(const ScenePass&) = delete;
 
   [[nodiscard]] bool init(const std::string& assetsDir, std::string* error);
-  void draw(platform::World& world, int width, int height,
-            const FeedbackFrame* feedback = nullptr);
+  void draw(platform::World& world, int width, int height, const FeedbackFrame* feedback = nullptr);
 
  private:
   struct Impl;

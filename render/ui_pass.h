@@ -20,8 +20,7 @@ class UiPass {
   [[nodiscard]] bool init(const std::string& assetsDir, std::string* error);
   // `feedback`, when given, adds the front end's pop texts, progress bar, result panels,
   // confetti and mute control (see feedback_overlay.h).
-  void draw(platform::World& world, int width, int height,
-            const FeedbackFrame* feedback = nullptr);
+  void draw(platform::World& world, int width, int height, const FeedbackFrame* feedback = nullptr);
 
  private:
   struct Impl;
