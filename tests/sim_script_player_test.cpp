@@ -4,23 +4,23 @@
 
 #include <string>
 
-#include "app/sim/input_script.h"
-#include "app/sim/script_player.h"
+#include "app/shared/input_script.h"
+#include "app/shared/script_player.h"
 #include "scene_fixture.h"
 
 using testing_support::SceneFixture;
 
 namespace {
 
-sim::InputScript script(const std::string& text, platform::Vec2 screen = {1080.0f, 1920.0f}) {
-  auto parsed = sim::parseInputScript(text, "play.txt", screen);
+shared::InputScript script(const std::string& text, platform::Vec2 screen = {1080.0f, 1920.0f}) {
+  auto parsed = shared::parseInputScript(text, "play.txt", screen);
   EXPECT_TRUE(parsed.errors.empty());
   return parsed.script;
 }
 
 // Runs the script through the tiny scene for `frames` frames.
-void play(SceneFixture& f, const sim::InputScript& s, int frames) {
-  sim::ScriptPlayer player(s, *f.world);
+void play(SceneFixture& f, const shared::InputScript& s, int frames) {
+  shared::ScriptPlayer player(s, *f.world);
   for (int i = 0; i < frames; ++i) {
     player.beforeStep();
     f.world->step();
@@ -90,8 +90,8 @@ TEST(SimScriptPlayer, ATapIsAFingerLiftAtItsPixel) {
 TEST(SimScriptPlayer, FinishedOnceEveryActionIsDelivered) {
   SceneFixture f;
   f.loadFile("sim_tiny.json");
-  const sim::InputScript s = script("0.1 tap 1 1\n0.1 tap 2 2\n");
-  sim::ScriptPlayer player(s, *f.world);
+  const shared::InputScript s = script("0.1 tap 1 1\n0.1 tap 2 2\n");
+  shared::ScriptPlayer player(s, *f.world);
   int frames = 0;
   while (!player.finished() && frames < 100) {
     player.beforeStep();

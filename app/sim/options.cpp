@@ -1,7 +1,5 @@
 #include "app/sim/options.h"
 
-#include <charconv>
-#include <cmath>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -11,12 +9,6 @@
 namespace sim {
 
 namespace {
-
-bool parseNumber(std::string_view text, double& out) {
-  if (text.empty() || text.front() == '+' || text.front() == ' ') return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
-}
 
 // What each option does with its value; returns an error message, or an empty one.
 using Apply = std::function<std::string(Options&, const std::string&)>;
@@ -58,7 +50,7 @@ std::string applyScreen(Options& o, const std::string& value) {
 
 std::string applySeconds(Options& o, const std::string& value) {
   double s = 0.0;
-  if (!parseNumber(value, s) || !(s > 0.0) || s > kMaxSeconds) {
+  if (!parseDecimal(value, s) || !(s > 0.0) || s > kMaxSeconds) {
     return "--seconds: expected a number of simulated seconds above 0 and at most " +
            std::to_string(static_cast<long long>(kMaxSeconds)) + ", got " + quoted(value);
   }
