@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,11 +14,14 @@
 
 namespace {
 
+// In a folder of its own: the reader may look at the files beside the settings file.
 const std::string& settingsPath() {
   static const std::string path = [] {
-    std::string p = "/tmp/insect-settings-fuzz-" + std::to_string(::getpid()) + ".json";
-    std::atexit([] { std::remove(settingsPath().c_str()); });
-    return p;
+    char folder[] = "/tmp/insect-settings-fuzz-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) std::abort();
+    static const std::string kept = folder;
+    std::atexit([] { std::filesystem::remove_all(kept); });
+    return kept + "/settings.json";
   }();
   return path;
 }

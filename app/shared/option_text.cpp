@@ -1,8 +1,8 @@
 #include "app/shared/option_text.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace shared {
 
@@ -70,9 +70,15 @@ bool parseDecimal(std::string_view text, double& out) {
   // the shape check above leaves strtod no locale-dependent text to read.
   const std::string copy(text);
   char* end = nullptr;
-  errno = 0;
   const double value = std::strtod(copy.c_str(), &end);
-  if (errno == ERANGE || end != copy.c_str() + copy.size() || !std::isfinite(value)) return false;
+  if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return false;
+  // Too small for a normal double (C libraries differ on which of these they call a range
+  // error, so the test is on the value): refused, as too large ones are.
+  if (value != 0.0 && std::fabs(value) < std::numeric_limits<double>::min()) return false;
+  if (value == 0.0) {
+    const std::string_view mantissa = text.substr(0, text.find_first_of("eE"));
+    if (mantissa.find_first_of("123456789") != std::string_view::npos) return false;
+  }
   out = value;
   return true;
 }

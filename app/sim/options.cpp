@@ -187,7 +187,7 @@ options:
   --seed N          seed of the game's random numbers and of the bot (default 1)
   --fps N           frames per simulated second, a fixed step (default 60, 1 to 1000)
   --screen WxH      screen size in pixels (default 1080x1920)
-  --input FILE      a script of timed taps and control presses (see docs/sim.md)
+  --input FILE      a script of timed taps, control presses and calls (see docs/sim.md)
   --autoplay        let the bot play, through the same input as a person
   --levels N        stop after N level results
   --seconds S       stop after S simulated seconds
