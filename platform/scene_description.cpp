@@ -230,6 +230,11 @@ const ObjectDescription* SceneDescription::findTemplate(std::string_view id) con
 }
 
 std::shared_ptr<const SceneDescription> parseScene(std::string_view text, const std::string& file) {
+  // The JSON parser takes a NUL byte for the end of the text and would ignore what follows.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    throw SceneError({file + ": " + lineAndColumn(text, nul) +
+                      ": a NUL byte; a scene file is text, and nothing after it would be read"});
+  }
   std::size_t deep = 0;
   if (!nestingWithin(text, kMaxNesting, deep)) {
     throw SceneError({file + ": " + lineAndColumn(text, deep) + ": nested more than " +

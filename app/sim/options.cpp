@@ -1,7 +1,5 @@
 #include "app/sim/options.h"
 
-#include <charconv>
-#include <cmath>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -11,12 +9,6 @@
 namespace sim {
 
 namespace {
-
-bool parseNumber(std::string_view text, double& out) {
-  if (text.empty() || text.front() == '+' || text.front() == ' ') return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
-}
 
 // What each option does with its value; returns an error message, or an empty one.
 using Apply = std::function<std::string(Options&, const std::string&)>;
@@ -58,7 +50,7 @@ std::string applyScreen(Options& o, const std::string& value) {
 
 std::string applySeconds(Options& o, const std::string& value) {
   double s = 0.0;
-  if (!parseNumber(value, s) || !(s > 0.0) || s > kMaxSeconds) {
+  if (!parseDecimal(value, s) || !(s > 0.0) || s > kMaxSeconds) {
     return "--seconds: expected a number of simulated seconds above 0 and at most " +
            std::to_string(static_cast<long long>(kMaxSeconds)) + ", got " + quoted(value);
   }
@@ -195,7 +187,7 @@ options:
   --seed N          seed of the game's random numbers and of the bot (default 1)
   --fps N           frames per simulated second, a fixed step (default 60, 1 to 1000)
   --screen WxH      screen size in pixels (default 1080x1920)
-  --input FILE      a script of timed taps and control presses (see docs/sim.md)
+  --input FILE      a script of timed taps, control presses and calls (see docs/sim.md)
   --autoplay        let the bot play, through the same input as a person
   --levels N        stop after N level results
   --seconds S       stop after S simulated seconds

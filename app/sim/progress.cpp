@@ -1,7 +1,5 @@
 #include "app/sim/progress.h"
 
-#include <cstdio>
-
 namespace sim {
 
 namespace {
@@ -11,12 +9,6 @@ std::string count(long long n, const char* one, const char* many) {
 }
 
 }  // namespace
-
-std::string secondsText(double seconds) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f s", seconds);
-  return buffer;
-}
 
 std::string levelLine(const LevelResult& r) {
   return "level " + std::to_string(r.number) + " (index " + std::to_string(r.index) +

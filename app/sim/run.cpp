@@ -4,13 +4,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/shared/input_script.h"
+#include "app/shared/scene_location.h"
+#include "app/shared/script_player.h"
 #include "app/sim/autoplay.h"
-#include "app/sim/input_script.h"
 #include "app/sim/level_results.h"
 #include "app/sim/progress.h"
 #include "app/sim/run_limits.h"
-#include "app/sim/scene_location.h"
-#include "app/sim/script_player.h"
 #include "app/sim/trace_writer.h"
 #include "flow/game_types.h"
 #include "flow/level_manager.h"
@@ -18,6 +18,9 @@
 #include "platform/world.h"
 
 namespace sim {
+
+using shared::InputScript;
+using shared::ScriptPlayer;
 
 namespace {
 
@@ -33,7 +36,7 @@ struct RunInputs {
 std::optional<RunInputs> readInputs(const Options& o, platform::Vec2 screen, std::ostream& err) {
   RunInputs in;
   if (o.input) {
-    ParsedScript parsed = loadInputScript(*o.input, screen);
+    shared::ParsedScript parsed = shared::loadInputScript(*o.input, screen);
     if (!parsed.errors.empty()) {
       for (const auto& e : parsed.errors) err << "insect-sim: " << e << "\n";
       return std::nullopt;
@@ -41,10 +44,15 @@ std::optional<RunInputs> readInputs(const Options& o, platform::Vec2 screen, std
     in.script = std::move(parsed.script);
   }
   try {
-    in.scene = platform::loadSceneFile(o.scene ? *o.scene : defaultScenePath());
+    in.scene = platform::loadSceneFile(o.scene ? *o.scene : shared::defaultScenePath());
   } catch (const platform::SceneError& e) {
     for (const auto& p : e.problems()) err << "error: " << p << "\n";
     return std::nullopt;
+  }
+  if (in.script) {
+    const auto bad = shared::checkCallsAgainstScene(*in.script, *in.scene);
+    for (const auto& e : bad) err << "insect-sim: " << e << "\n";
+    if (!bad.empty()) return std::nullopt;
   }
   // Opened last, so a refused run leaves no trace file behind.
   if (o.trace) {
