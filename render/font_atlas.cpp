@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "platform/read_file.h"
 
 // The library is ours to compile here, once; its own code is not held to our warnings.
 #pragma GCC diagnostic push
@@ -38,10 +38,10 @@ struct Baked {
 };
 
 bool readWhole(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string bytes;
+  if (platform::readWholeFile(path, bytes) != platform::ReadFile::Done) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 }  // namespace
