@@ -1,11 +1,10 @@
 #include "platform/scene_description.h"
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/load_context.h"
+#include "platform/read_file.h"
 #include "platform/type_registry.h"
 #include "platform/world.h"
 
@@ -282,12 +281,16 @@ std::shared_ptr<const SceneDescription> parseScene(std::string_view text, const 
 }
 
 std::shared_ptr<const SceneDescription> loadSceneFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError({path + ": cannot be opened"});
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw SceneError({path + ": cannot be read"});
-  return parseScene(buffer.str(), path);
+  std::string text;
+  switch (readWholeFile(path, text)) {
+    case ReadFile::CannotOpen:
+      throw SceneError({path + ": cannot be opened"});
+    case ReadFile::CannotRead:
+      throw SceneError({path + ": cannot be read"});
+    case ReadFile::Done:
+      break;
+  }
+  return parseScene(text, path);
 }
 
 }  // namespace platform

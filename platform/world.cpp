@@ -1,7 +1,7 @@
 #include "platform/world.h"
 
 #include <cassert>
-#include <iostream>
+#include <cstdio>
 
 #include "platform/physics.h"
 #include "platform/views.h"
@@ -36,7 +36,7 @@ void World::warn(const std::string& message) {
   if (options_.warn) {
     options_.warn(message);
   } else {
-    std::cerr << "warning: " << message << "\n";
+    std::fprintf(stderr, "warning: %s\n", message.c_str());
   }
 }
 
@@ -91,7 +91,7 @@ void World::applyFields(const std::vector<Created>& created, LoadContext& ctx) {
       ctx.setComponent(cd.type->name);
       const std::size_t before = ctx.problemCount();
       cd.type->loadFields(comp, cd.fields, ctx);
-      if (cd.type->checkWhole && ctx.problemCount() == before) cd.type->checkWhole(comp, ctx);
+      if (ctx.problemCount() == before) cd.type->checkWhole(comp, ctx);
     }
     ctx.setComponent("");
   }
