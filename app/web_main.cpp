@@ -23,6 +23,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void insect_release(float x, float y) {
   if (game != nullptr) game->release(x, y);
 }
 
+// Called by the page's script when the page is hidden or turned (1) and on "Tap to continue" (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void insect_set_paused(int paused) {
+  if (game != nullptr) game->setPaused(paused != 0);
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // Lives for as long as the page: main returns, the browser keeps calling frame.
