@@ -160,21 +160,25 @@
     requestAnimationFrame(watchProgress);
   }
 
-  // A response's body, counted as it arrives.
+  // A response's body, counted as it arrives: read at once (not when the loader gets to it), so
+  // the bar follows the network.
   function counted(response, name) {
     if (!response.body || typeof ReadableStream !== "function") return response;
     const reader = response.body.getReader();
     const stream = new ReadableStream({
-      async pull(controller) {
-        const { done, value } = await reader.read();
-        if (done) {
+      async start(controller) {
+        try {
+          for (;;) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            received[name] += value.byteLength;
+            controller.enqueue(value);
+          }
           controller.close();
-          return;
+        } catch (error) {
+          controller.error(error);
         }
-        received[name] += value.byteLength;
-        controller.enqueue(value);
       },
-      cancel: (reason) => reader.cancel(reason),
     });
     return new Response(stream, { headers: { "Content-Type": "application/wasm" } });
   }
@@ -190,7 +194,7 @@
     // The code downloads at once, beside the loader script.
     const wasm = fetch(urlOf("insect-web.wasm"), { credentials: "same-origin" }).then((response) => {
       if (!response.ok) throw new Error(response.status + " " + response.statusText);
-      return response;
+      return counted(response, "insect-web.wasm");
     });
     window.Module = {
       arguments: args,
@@ -199,8 +203,7 @@
       printErr: (text) => console.warn(text),
       locateFile: (path, prefix) => (site[path] ? site[path].url : prefix + path),
       instantiateWasm: (imports, receive) => {
-        wasm.then((response) => {
-          const streamed = counted(response, "insect-web.wasm");
+        wasm.then((streamed) => {
           return WebAssembly.instantiateStreaming
             ? WebAssembly.instantiateStreaming(streamed, imports)
             : streamed.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
