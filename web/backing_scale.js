@@ -10,7 +10,7 @@
   const kWindow = 30;            // frames a judgement is made on
   const kSlowMs = 22;            // median interval above this: frames run long (below ~45 fps)
   const kFastMs = 18;            // median interval below this: frames are quick (~55 fps or more)
-  const kIgnoredMs = 250;        // a longer interval is a pause (a hidden tab, a stall), not a load
+  const kIgnoredMs = 1000;       // a longer interval is a stall (a compile, a swap), not a load
   const kFastWindowsToRise = 4;  // quick windows in a row before a step up...
   const kMaxFastWindows = 64;    // ...doubled after each step up that was slow again
 
@@ -30,7 +30,7 @@
       this.intervals = [];
       this.fastWindows = 0;
       this.fastWindowsToRise = kFastWindowsToRise;
-      this.risenAt = -1;      // the window count at the last step up, or -1
+      this.risenAt = -1;  // the window count at the last step up, or -1
       this.windows = 0;
     }
 
