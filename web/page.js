@@ -128,6 +128,8 @@
   window.addEventListener("pageshow", (event) => { if (event.persisted) pause(); });
   sideways.addEventListener("change", turned);
   turned();
+  // Opened in a background tab: the game starts paused.
+  if (document.visibilityState === "hidden") pause();
   document.getElementById("pause-cover").addEventListener("click", resume);
 
   // ---------------------------------------------------------------- loading

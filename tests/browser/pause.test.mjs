@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { launch, phone } from './lib/browser.mjs';
+import { launch, phone, siteUrl } from './lib/browser.mjs';
 import { Game, event, sleep } from './lib/game.mjs';
 
 // What the page sees when the browser hides it (another tab, the home screen, a locked phone).
@@ -42,6 +42,28 @@ test('a hidden page passes no game time and comes back to "Tap to continue"', { 
     assert.equal(game.find(event('control.press')), undefined, 'the continuing tap pressed a control');
     await game.tapControl('play');
     await game.waitFor(event('control.press', undefined, { name: 'play' }), 'the play control');
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a page opened hidden (a background tab) starts the game paused', { timeout: 60000 }, async () => {
+  const hidden = () => {
+    Object.defineProperty(document, 'visibilityState', { get: () => 'hidden', configurable: true });
+    Object.defineProperty(document, 'hidden', { get: () => true, configurable: true });
+  };
+  const browser = await launch({ initScript: hidden, ratio: 1 });
+  try {
+    const { page } = browser;
+    await page.goto(siteUrl + '?test');
+    await page.waitForFunction(() => document.body.classList.contains('running') && window.__insect,
+      null, { timeout: 15000 });
+    await sleep(1000);
+    assert.equal(await page.evaluate(() => window.__insect.frame()), 0, 'game time passed while hidden');
+    await setVisibility(page, 'visible');
+    assert.equal(await pausePanel(page).isVisible(), true);
+    await page.locator('#pause-cover').click();
+    await page.waitForFunction(() => window.__insect.frame() > 10, null, { timeout: 15000 });
   } finally {
     await browser.close();
   }
