@@ -45,15 +45,23 @@ async function fromCache(request) {
   }
 }
 
+// How long the page waits on a network that answers nothing (a train's Wi-Fi) before the kept
+// copy is shown; with no kept copy it waits on.
+const PAGE_TIMEOUT_MS = 4000;
+
 async function page(request) {
+  const network = fetch(request);
+  network.catch(() => {});  // a failure is handled below, or is the answer
+  const late = new Promise((resolve) => setTimeout(resolve, PAGE_TIMEOUT_MS, "late"));
   try {
-    return await fetch(request);
-  } catch (offline) {
-    // The page at any address in scope (?test, #...) is the one page of the site.
-    const kept = await fromCache(request) ?? await fromCache(new Request(self.registration.scope));
-    if (kept) return kept;
-    throw offline;
+    const answer = await Promise.race([network, late]);
+    if (answer !== "late") return answer;
+  } catch {
+    // Offline: the kept copy, below.
   }
+  // The page at any address in scope (?test, #...) is the one page of the site.
+  const kept = (await fromCache(request)) ?? (await fromCache(new Request(self.registration.scope)));
+  return kept ?? network;
 }
 
 async function file(request) {
