@@ -226,7 +226,7 @@ def wiggle_path(length, amplitude, waves, phase=0.0, drift=0.0, zigzag=False):
 # The follow camera: a child of the character, behind and above it, looking down the path. The
 # narrow field of view keeps the enemies of a stop big on a tall phone screen and the sky small.
 CAMERA_POSITION = [0, 3.8, -5.5]
-CAMERA_PITCH = 9
+CAMERA_PITCH = 10
 CAMERA_FOV = 32
 
 # The character halts this far before a stop zone's centre: the zone's half depth plus the
