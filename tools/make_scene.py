@@ -4,6 +4,7 @@
 The scene file is the source of truth that the game loads; this script is how we lay the levels
 out, so that every zone, enemy and prop sits on its level's path. Run it after changing a level:
     python3 tools/make_scene.py && ./play --check assets/game.json
+It also writes tests/scenes/report_two_levels.json, a small scene for the balance report's tests.
 """
 import json
 import math
@@ -251,9 +252,27 @@ def S(d, *enemies, hostages=(), props=()):
     return dict(d=d, enemies=list(enemies), hostages=list(hostages), props=list(props))
 
 
+# Stops at least this far apart along the path. A dead enemy asks its own stop to resume the run
+# 2 s after it goes, and that stop (its list empty) resumes the character wherever it is: a stop
+# reached within those seconds would be left at once, with its enemies running at the character.
+# At 20 units a second, 80 units are 4 s of running.
+MIN_STOP_GAP = 80
+
+
 def L(length, amp, waves, stops, jumps=(), phase=0.0, drift=0.0, zigzag=False):
-    return dict(length=length, amp=amp, waves=waves, phase=phase, drift=drift, zigzag=zigzag,
-                jumps=list(jumps), stops=stops)
+    """A level: a path of `length` units (shape as in wiggle_path), its stops and the distances of
+    its jumps. Stops closer than MIN_STOP_GAP stretch the path after the first stop, jumps and
+    the finish with it."""
+    gaps = [b["d"] - a["d"] for a, b in zip(stops, stops[1:])]
+    stretch = max([1.0] + [MIN_STOP_GAP / g for g in gaps])
+    first = stops[0]["d"]
+
+    def moved(d):
+        return d if d <= first else round(first + (d - first) * stretch, 1)
+    stops = [dict(stop, d=moved(stop["d"])) for stop in stops]
+    return dict(length=moved(length), amp=amp, waves=waves * stretch if stretch > 1 else waves,
+                phase=phase, drift=drift, zigzag=zigzag, jumps=[moved(j) for j in jumps],
+                stops=stops)
 
 
 # The levels in the order of play. Difficulty rises over the table (more and faster enemies,
@@ -269,10 +288,10 @@ LEVELS = [
     L(180, 6, 1.0, [S(48, E(0.0, 14, 1.65), E(-1.2, 15, 1.55), hostages=[(1.8, 15)]),
                     S(125, E(-0.9, 14, 1.8), E(0.9, 15, 1.65), hostages=[(0.0, 16)])],
       jumps=[24, 90, 150], phase=1.0),
-    L(200, 4, 1.5, [S(45, E(0.7, 14, 1.8)),
-                    S(105, E(-1.2, 14, 1.65), E(0.2, 15, 1.85), E(1.4, 16, 1.6),
-                      props=[(0.7, 6, "crate"), (-0.6, 8, "crate")]),
-                    S(168, E(0.0, 14, 1.9), E(1.1, 15, 1.8), props=[(-1.3, 7, "barrel")])],
+    L(200, 4, 1.5, [S(45, E(0.7, 14, 1.62)),
+                    S(105, E(-1.2, 14, 1.48), E(0.2, 15, 1.67), E(1.4, 16, 1.44),
+                      props=[(1.6, 6, "crate"), (-1.5, 8, "crate")]),
+                    S(168, E(0.0, 14, 1.71), E(1.1, 15, 1.62), props=[(-1.3, 7, "barrel")])],
       jumps=[22, 84, 160]),
     L(190, 7, 0.75, [S(52, E(-0.6, 14, 1.9), E(0.9, 15, 1.8), hostages=[(-1.9, 15)],
                        props=[(0.0, 7, "barrel")]),
@@ -285,15 +304,15 @@ LEVELS = [
                        hostages=[(2.0, 15)], props=[(-0.5, 7, "barrel")])],
       jumps=[20, 88, 170], phase=0.5),
     # 7-9: zigzags, a hostage between two enemies, props across the road.
-    L(190, 6, 1.5, [S(50, E(-1.2, 13, 1.9), E(1.2, 13, 1.9), hostages=[(0.0, 14)]),
-                    S(135, E(0.0, 14, 2.1), props=[(-0.8, 6, "crate"), (0.8, 6, "crate")])],
+    L(190, 6, 1.5, [S(50, E(-1.2, 13, 2.13), E(1.2, 13, 2.13), hostages=[(0.0, 14)]),
+                    S(135, E(0.0, 14, 2.35), props=[(-0.8, 6, "crate"), (0.8, 6, "crate")])],
       jumps=[25, 95], zigzag=True),
-    L(220, 8, 0.75, [S(46, E(-1.4, 15, 2.0), E(0.0, 14, 2.1), E(1.4, 15, 2.0)),
-                     S(120, E(-0.8, 13, 2.2), E(0.8, 13, 2.2), hostages=[(-2.0, 14), (2.0, 14)]),
-                     S(185, E(0.0, 12, 2.3), props=[(0.0, 6, "barrel")])],
+    L(220, 8, 0.75, [S(46, E(-1.4, 15, 2.2), E(0.0, 14, 2.31), E(1.4, 15, 2.2)),
+                     S(120, E(-0.8, 13, 2.42), E(0.8, 13, 2.42), hostages=[(-2.0, 14), (2.0, 14)]),
+                     S(185, E(0.0, 12, 2.53), props=[(0.0, 6, "barrel")])],
       jumps=[24, 150], drift=-6),
-    L(200, 4, 2.0, [S(55, E(-1.0, 14, 2.2), E(1.0, 15, 2.1), props=[(0.0, 6, "crate")]),
-                    S(150, E(-1.5, 15, 2.1), E(-0.3, 14, 2.3), E(0.9, 14, 2.2), E(1.8, 16, 2.0))],
+    L(200, 4, 2.0, [S(55, E(-1.0, 14, 2.46), E(1.0, 15, 2.35), props=[(0.0, 6, "crate")]),
+                    S(150, E(-1.5, 15, 2.35), E(-0.3, 14, 2.58), E(0.9, 14, 2.46), E(1.8, 16, 2.24))],
       jumps=[28, 100, 120], zigzag=True),
     # 10: a breather: one easy stop on a gentle curve.
     L(160, 9, 0.5, [S(70, E(-0.6, 15, 1.7), E(0.7, 15, 1.7))], jumps=[30, 110], phase=0.3),
@@ -340,7 +359,7 @@ LEVELS = [
                     S(235, E(-1.3, 13, 2.23), E(0.0, 12, 2.28), E(1.3, 13, 2.23),
                       props=[(-0.7, 5, "crate"), (0.7, 5, "barrel")])],
       jumps=[20, 80, 145, 205]),
-    L(250, 7, 1.25, [S(55, E(-0.8, 11, 2.4), E(0.8, 11, 2.4), hostages=[(0.0, 12)]),
+    L(250, 7, 1.25, [S(55, E(-0.8, 11, 3.4), E(0.8, 11, 3.4), hostages=[(0.0, 12)]),
                      S(130, E(-1.5, 13, 2.35), E(0.0, 12, 2.44), E(1.5, 13, 2.35)),
                      S(205, E(-1.6, 14, 2.35), E(-0.5, 12, 2.4), E(0.5, 12, 2.4), E(1.6, 14, 2.35),
                        hostages=[(-1.0, 14), (1.0, 14)])],
@@ -365,10 +384,10 @@ LEVELS = [
                        props=[(0.0, 5, "crate")]),
                      S(240, E(-1.0, 11, 2.32), E(1.0, 11, 2.32), hostages=[(0.0, 12)])],
       jumps=[20, 80, 140, 210], zigzag=True),
-    L(270, 9, 1.25, [S(55, E(-1.0, 11, 2.27), E(1.0, 11, 2.27)),
-                     S(125, E(-1.5, 12, 2.23), E(-0.5, 11, 2.27), E(0.5, 11, 2.27), E(1.5, 12, 2.23),
+    L(270, 9, 1.25, [S(55, E(-1.0, 11, 2.11), E(1.0, 11, 2.11)),
+                     S(125, E(-1.5, 12, 2.07), E(-0.5, 11, 2.11), E(0.5, 11, 2.11), E(1.5, 12, 2.07),
                        hostages=[(0.0, 13)]),
-                     S(200, E(-1.3, 12, 2.27), E(0.0, 10, 2.35), E(1.3, 12, 2.27),
+                     S(200, E(-1.3, 12, 2.11), E(0.0, 10, 2.19), E(1.3, 12, 2.11),
                        props=[(-0.8, 5, "barrel"), (0.8, 5, "barrel")])],
       jumps=[28, 95, 170, 235], phase=2.0, drift=-5),
     # 26: a breather.
@@ -376,30 +395,30 @@ LEVELS = [
                     S(135, E(0.0, 13, 2.3), hostages=[(-1.6, 14)])],
       jumps=[30, 100], phase=0.7),
     # 27-30: the finale.
-    L(280, 7, 1.75, [S(45, E(-1.2, 11, 2.31), E(1.2, 11, 2.31), hostages=[(0.0, 12)]),
-                     S(110, E(-1.5, 12, 2.27), E(-0.5, 11, 2.31), E(0.5, 11, 2.31), E(1.5, 12, 2.27)),
-                     S(175, E(-1.3, 11, 2.31), E(0.0, 10, 2.38), E(1.3, 11, 2.31),
+    L(280, 7, 1.75, [S(45, E(-1.2, 11, 2.08), E(1.2, 11, 2.08), hostages=[(0.0, 12)]),
+                     S(110, E(-1.5, 12, 2.04), E(-0.5, 11, 2.08), E(0.5, 11, 2.08), E(1.5, 12, 2.04)),
+                     S(175, E(-1.3, 11, 2.08), E(0.0, 10, 2.14), E(1.3, 11, 2.08),
                        hostages=[(-0.7, 12), (0.7, 12)]),
-                     S(240, E(-1.0, 11, 2.35), E(1.0, 11, 2.35), props=[(0.0, 5, "crate")])],
+                     S(240, E(-1.0, 11, 2.12), E(1.0, 11, 2.12), props=[(0.0, 5, "crate")])],
       jumps=[20, 80, 145, 210], zigzag=True),
     L(270, 10, 1.0, [S(50, E(-1.5, 12, 2.31), E(0.0, 10, 2.38), E(1.5, 12, 2.31)),
                      S(125, E(-1.0, 11, 2.35), E(1.0, 11, 2.35), hostages=[(0.0, 12), (2.0, 11)]),
                      S(205, E(-1.6, 13, 2.27), E(-0.5, 11, 2.35), E(0.5, 11, 2.35), E(1.6, 13, 2.27),
                        props=[(-0.6, 5, "barrel"), (0.6, 5, "barrel")])],
       jumps=[25, 95, 170], phase=1.0, drift=7),
-    L(290, 6, 2.0, [S(45, E(0.0, 10, 2.36), E(-1.4, 12, 2.25), E(1.4, 12, 2.25)),
-                    S(110, E(-1.2, 11, 2.33), E(1.2, 11, 2.33), hostages=[(0.0, 12)],
+    L(290, 6, 2.0, [S(45, E(0.0, 10, 2.29), E(-1.4, 12, 2.18), E(1.4, 12, 2.18)),
+                    S(110, E(-1.2, 11, 2.26), E(1.2, 11, 2.26), hostages=[(0.0, 12)],
                       props=[(0.0, 5, "crate")]),
-                    S(180, E(-1.5, 12, 2.3), E(-0.5, 11, 2.33), E(0.5, 11, 2.33), E(1.5, 12, 2.3),
+                    S(180, E(-1.5, 12, 2.23), E(-0.5, 11, 2.26), E(0.5, 11, 2.26), E(1.5, 12, 2.23),
                       hostages=[(-2.0, 12)]),
-                    S(250, E(-1.0, 10, 2.36), E(1.0, 10, 2.36), hostages=[(0.0, 11)])],
+                    S(250, E(-1.0, 10, 2.29), E(1.0, 10, 2.29), hostages=[(0.0, 11)])],
       jumps=[20, 80, 145, 215], phase=0.3),
-    L(300, 8, 1.5, [S(50, E(-1.3, 11, 2.3), E(0.0, 10, 2.38), E(1.3, 11, 2.3),
+    L(300, 8, 1.5, [S(50, E(-1.3, 11, 2.12), E(0.0, 10, 2.19), E(1.3, 11, 2.12),
                       hostages=[(-0.7, 12), (0.7, 12)]),
-                    S(120, E(-1.5, 12, 2.3), E(-0.5, 10, 2.38), E(0.5, 10, 2.38), E(1.5, 12, 2.3)),
-                    S(190, E(-1.2, 11, 2.34), E(1.2, 11, 2.34), hostages=[(0.0, 11)],
+                    S(120, E(-1.5, 12, 2.12), E(-0.5, 10, 2.19), E(0.5, 10, 2.19), E(1.5, 12, 2.12)),
+                    S(190, E(-1.2, 11, 2.15), E(1.2, 11, 2.15), hostages=[(0.0, 11)],
                       props=[(-0.6, 5, "barrel"), (0.6, 5, "crate")]),
-                    S(260, E(-1.6, 12, 2.3), E(-0.5, 10, 2.41), E(0.5, 10, 2.41), E(1.6, 12, 2.3),
+                    S(260, E(-1.6, 12, 2.12), E(-0.5, 10, 2.22), E(0.5, 10, 2.22), E(1.6, 12, 2.12),
                       hostages=[(0.0, 12)])],
       jumps=[22, 85, 155, 225], zigzag=True, drift=-6),
 ]
@@ -573,11 +592,11 @@ def templates():
     return [bullet, debris, skeleton]
 
 
-def ground_object():
+def ground_object(table):
     """The ground under every level, reaching far enough past each path's ends and sides that the
     camera sees ground, not sky, down to the horizon wherever the character stops."""
     xs, zs = [], []
-    for layout in LEVELS:
+    for layout in table:
         for x, _, z in wiggle_path(layout["length"], layout["amp"], layout["waves"], layout["phase"],
                                    layout["drift"], layout["zigzag"]):
             xs.append(x)
@@ -634,16 +653,24 @@ def scene_text(scene):
     return "\n".join(lines) + "\n"
 
 
-def main():
+# A two-level scene for the balance report's tests: an easy level and one with a fast pair of
+# enemies around a hostage, so that a few seeds give both wins and losses.
+SMALL_LEVELS = [
+    L(110, 2, 0.5, [S(40, E(0.0, 13, 1.4))], jumps=[20]),
+    L(110, 3, 0.5, [S(40, E(-0.8, 11, 3.4), E(0.8, 11, 3.4), hostages=[(0.0, 12)])]),
+]
+
+
+def scene_for(table):
     levels, starts, splines, first_targets = [], [], [], None
-    for i, layout in enumerate(LEVELS):
+    for i, layout in enumerate(table):
         level, start, spline, targets = build_level(i, layout)
         levels.append(level)
         starts.append(start)
         splines.append(spline)
         if first_targets is None:
             first_targets = targets
-    scene = {
+    return {
         "comment": "Written by tools/make_scene.py; change the levels there.",
         "objects": [
             {"id": "gm", "components": [
@@ -651,17 +678,26 @@ def main():
                 {"type": "LevelManager", "Allstartedcube": [s["id"] for s in starts],
                  "Alllevel": [l["id"] for l in levels], "Allspline": [s["id"] for s in splines]},
                 {"type": "Lowest_Quality_At_Start"}]},
-            ground_object(),
+            ground_object(table),
             player(),
             ui(first_targets),
         ] + splines + starts + levels,
         "templates": templates(),
     }
-    out = os.path.join(os.path.dirname(__file__), "..", "assets", "game.json")
+
+
+def write(scene, out, count):
     with open(out, "w") as f:
         # One object a line: small, and still readable in a diff.
         f.write(scene_text(compact(scene)))
-    print(f"wrote {os.path.normpath(out)}: {len(LEVELS)} levels")
+    print(f"wrote {os.path.normpath(out)}: {count} levels")
+
+
+def main():
+    root = os.path.join(os.path.dirname(__file__), "..")
+    write(scene_for(LEVELS), os.path.join(root, "assets", "game.json"), len(LEVELS))
+    write(scene_for(SMALL_LEVELS), os.path.join(root, "tests", "scenes", "report_two_levels.json"),
+          len(SMALL_LEVELS))
 
 
 if __name__ == "__main__":
