@@ -72,6 +72,28 @@ std::string nonEmptyFile(const std::string& option, const std::string& value) {
   return {};
 }
 
+// "7" or "3-12": levels as the player counts them, from 1.
+std::string applyReportLevels(Options& o, const std::string& value) {
+  const std::string expected =
+      "--report-levels: expected a level number or a range FIRST-LAST of level numbers from 1 "
+      "(like 3 or 1-10), got " +
+      quoted(value);
+  const auto dash = value.find('-');
+  int first = 0;
+  int last = 0;
+  if (dash == std::string::npos) {
+    if (!parseWhole(value, first)) return expected;
+    last = first;
+  } else if (!parseWhole(std::string_view(value).substr(0, dash), first) ||
+             !parseWhole(std::string_view(value).substr(dash + 1), last)) {
+    return expected;
+  }
+  if (first < 1 || last < first || last > kMaxLevels) return expected;
+  o.reportFirstLevel = first;
+  o.reportLastLevel = last;
+  return {};
+}
+
 const std::vector<OptionSpec>& optionTable() {
   static const std::vector<OptionSpec> table = {
       {"--scene", true,
@@ -119,6 +141,31 @@ const std::vector<OptionSpec>& optionTable() {
          o.quiet = true;
          return std::string();
        }},
+      {"--report", true,
+       [](Options& o, const std::string& v) {
+         o.mode = Mode::Report;
+         o.report = v;
+         return nonEmptyFile("--report", v);
+       }},
+      {"--seeds", true,
+       [](Options& o, const std::string& v) {
+         return wholeInRange("--seeds", v, "a whole number of seeds per level", 1, kMaxSeeds,
+                             o.seeds);
+       }},
+      {"--report-levels", true, applyReportLevels},
+      {"--report-from", true,
+       [](Options& o, const std::string& v) {
+         o.reportFrom = v;
+         return nonEmptyFile("--report-from", v);
+       }},
+      {"--jobs", true,
+       [](Options& o, const std::string& v) {
+         int n = 0;
+         std::string e =
+             wholeInRange("--jobs", v, "a whole number of worker processes", 1, kMaxJobs, n);
+         if (e.empty()) o.jobs = n;
+         return e;
+       }},
       {"--check", true,
        [](Options& o, const std::string& v) {
          o.mode = Mode::Check;
@@ -134,6 +181,37 @@ const OptionSpec* findOption(std::string_view name) {
     if (option.name == name) return &option;
   }
   return nullptr;
+}
+
+// The report plays its own runs: the options of a single run have no place beside it.
+std::string reportOptionsError(const Options& o, const std::set<std::string, std::less<>>& seen) {
+  if (!o.report) {
+    for (const char* only : {"--seeds", "--report-levels", "--report-from", "--jobs"}) {
+      if (seen.count(only) != 0) return std::string(only) + " belongs to --report FILE";
+    }
+    return {};
+  }
+  for (const char* other : {"--check", "--input", "--autoplay", "--levels", "--seconds", "--trace",
+                            "--settings", "--quiet"}) {
+    if (seen.count(other) != 0) {
+      return std::string(other) +
+             " cannot be used with --report: the report plays each level with the bot from a "
+             "fresh start";
+    }
+  }
+  if (o.reportFrom) {
+    for (const char* other : {"--seeds", "--report-levels", "--scene", "--jobs", "--seed"}) {
+      if (seen.count(other) != 0) {
+        return std::string(other) + " cannot be used with --report-from: the runs come from " +
+               "the report read";
+      }
+    }
+    return {};
+  }
+  if (seen.count("--seeds") == 0) {
+    return "--report: --seeds N must say how many seeds each level is played with";
+  }
+  return {};
 }
 
 }  // namespace
@@ -169,6 +247,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   if (o.mode == Mode::Check && seen.size() > 1) {
     return {std::nullopt, "--check FILE takes no other options"};
   }
+  if (std::string error = reportOptionsError(o, seen); !error.empty()) return {std::nullopt, error};
   if (o.input && o.autoplay) {
     return {std::nullopt,
             "--input and --autoplay cannot be used together: a run is played either by a script "
@@ -180,6 +259,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
 std::string usageText() {
   return R"(usage: insect-sim [options]        run the game headless
        insect-sim --check FILE    check a scene file for errors and warnings
+       insect-sim --report FILE.html --seeds N [--report-levels A-B] [--jobs N]
+                                  the bot plays every level N times; a balance report
+       insect-sim --report FILE.html --report-from FILE.json
+                                  the page remade from a report's (or merged reports') JSON
 
 options:
   --scene FILE      the scene to play (default: assets/game.json, else the shipped one)
@@ -193,6 +276,11 @@ options:
   --seconds S       stop after S simulated seconds
   --trace FILE      write every recorded event as JSON lines ("-": standard output)
   --quiet           print only the totals line
+  --report FILE     write the balance report page there, and its JSON beside it
+  --seeds N         with --report: seeds per level (from --seed on), 1 to 1000000
+  --report-levels L with --report: only level L, or levels A-B (as the player counts them)
+  --report-from F   with --report: the runs of a report's JSON instead of new runs
+  --jobs N          with --report: worker processes (default: one per core)
   --help            print this text
 )";
 }

@@ -9,7 +9,7 @@
 
 namespace sim {
 
-enum class Mode { Run, Check, Help };
+enum class Mode { Run, Check, Help, Report };
 
 struct Options {
   Mode mode = Mode::Run;
@@ -26,6 +26,14 @@ struct Options {
   std::optional<double> seconds;     // stop after this many simulated seconds
   std::optional<std::string> trace;  // "-" is standard output
   bool quiet = false;
+  // The balance report (--report FILE --seeds N [--report-levels A-B] [--jobs N]), or one
+  // remade from a report's JSON (--report FILE --report-from JSON).
+  std::optional<std::string> report;
+  int seeds = 0;
+  std::optional<int> reportFirstLevel;
+  std::optional<int> reportLastLevel;
+  std::optional<std::string> reportFrom;
+  std::optional<int> jobs;
 };
 
 // The options, or the one message that says what is wrong with the command line.
@@ -45,5 +53,7 @@ inline constexpr int kMaxFps = 1000;
 inline constexpr int kMaxScreenSide = 16384;
 inline constexpr int kMaxLevels = 1000000;
 inline constexpr double kMaxSeconds = 1000000.0;
+inline constexpr int kMaxSeeds = 1000000;
+inline constexpr int kMaxJobs = 1024;
 
 }  // namespace sim
