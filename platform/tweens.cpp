@@ -89,11 +89,12 @@ void Tweens::followPath(GameObject& target, const std::vector<Vec3>& points, dou
 
 void Tweens::add(Tween tween, const char* kind) {
   tween.start = now_;
-  recorder_->record("tween.start", tween.targetKey->id(),
-                    {{"kind", kind},
-                     {"to", vec(tween.to)},
-                     {"duration", tween.duration},
-                     {"ease", easeName(tween.ease)}});
+  recorder_->record("tween.start", tween.targetKey->id(), [&] {
+    return nlohmann::json{{"kind", kind},
+                          {"to", vec(tween.to)},
+                          {"duration", tween.duration},
+                          {"ease", easeName(tween.ease)}};
+  });
   if (advancing_) {
     added_.push_back(std::move(tween));
   } else {
@@ -112,7 +113,7 @@ int Tweens::killAll(const GameObject& target) {
       }
     }
   }
-  recorder_->record("tween.kill", target.id(), {{"count", killed}});
+  recorder_->record("tween.kill", target.id(), [&] { return nlohmann::json{{"count", killed}}; });
   return killed;
 }
 

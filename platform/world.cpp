@@ -32,7 +32,7 @@ World::~World() {
 }
 
 void World::warn(const std::string& message) {
-  recorder_.record("warning", "", {{"message", message}});
+  recorder_.record("warning", "", [&] { return nlohmann::json{{"message", message}}; });
   if (options_.warn) {
     options_.warn(message);
   } else {
@@ -47,7 +47,7 @@ void World::load(std::shared_ptr<const SceneDescription> scene) {
 }
 
 void World::reloadScene(int buildIndex) {
-  recorder_.record("scene.reload", "", {{"index", buildIndex}});
+  recorder_.record("scene.reload", "", [&] { return nlohmann::json{{"index", buildIndex}}; });
   reloadRequested_ = true;
 }
 
@@ -152,7 +152,7 @@ void World::instantiateScene() {
       [this](std::string_view id) { return scene_->findTemplate(id) != nullptr; }, problems);
   applyFields(created, ctx);
   assert(problems.empty() && "scene descriptions are validated when they are parsed");
-  recorder_.record("scene.load", "", {{"file", scene_->file}});
+  recorder_.record("scene.load", "", [&] { return nlohmann::json{{"file", scene_->file}}; });
   // Every creation hook of the scene runs before any start hook.
   for (GameObject* root : roots) root->propagateActivation(true);
   runStarts();
@@ -184,8 +184,10 @@ GameObject* World::spawn(const TemplateRef& templ, Vec3 position, Quat rotation)
   root->transform_.setLocalRotation(rotation);
   // The copy is active, whatever the template says.
   root->activeSelf_ = true;
-  recorder_.record("spawn", root->id(),
-                   {{"template", templ.id}, {"position", {position.x, position.y, position.z}}});
+  recorder_.record("spawn", root->id(), [&] {
+    return nlohmann::json{{"template", templ.id},
+                          {"position", {position.x, position.y, position.z}}};
+  });
   root->propagateActivation(true);
   return root;
 }
