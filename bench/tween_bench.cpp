@@ -57,10 +57,10 @@ void runTweens(benchmark::State& state, Kind kind) {
     tweens.advance();
   }
   if (tweens.activeCount() != static_cast<std::size_t>(count)) state.SkipWithError("tweens ended");
-  state.counters["ns_per_tween"] =
+  // Seconds per tween update, printed with a prefix ("6.5n" is 6.5 ns).
+  state.counters["per_tween"] =
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
-  state.counters["ns_per_tween"] = state.counters["ns_per_tween"] * 1e9;
 }
 
 void BM_TweenMove(benchmark::State& state) {
@@ -87,10 +87,10 @@ void BM_TweenArithmeticFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.counters["ns_per_tween"] =
+  // Seconds per tween update, printed with a prefix ("6.5n" is 6.5 ns).
+  state.counters["per_tween"] =
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
-  state.counters["ns_per_tween"] = state.counters["ns_per_tween"] * 1e9;
 }
 BENCHMARK(BM_TweenArithmeticFloor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
