@@ -25,14 +25,19 @@ World::World(WorldOptions options)
       analytics_(recorder_),
       physics_(std::make_unique<Physics>(*this)) {
   registerPlatformTypes();
+  scheduler_.setRecorder(recorder_);
 }
 
 World::~World() {
   clearScene();
 }
 
-void World::warn(const std::string& message) {
+void World::recordWarning(const std::string& message) {
   recorder_.record("warning", "", [&] { return nlohmann::json{{"message", message}}; });
+}
+
+void World::warn(const std::string& message) {
+  recordWarning(message);
   if (options_.warn) {
     options_.warn(message);
   } else {
@@ -56,6 +61,7 @@ void World::clearScene() {
   tweens_.clear();
   physics_->clear();
   pendingStarts_.clear();
+  sampledAt_.clear();
   ids_.clear();
   for (auto& o : objects_) o->removed_ = true;
   objects_.clear();
@@ -259,12 +265,27 @@ void World::step() {
   scheduler_.run();
   tweens_.advance();
   flushDestroyed();
+  if (motionEvery_ > 0 && frame_ % static_cast<std::uint64_t>(motionEvery_) == 0) recordMotion();
   input_.endFrame();
 
   if (reloadRequested_) {
     reloadRequested_ = false;
     clearScene();
     instantiateScene();
+  }
+}
+
+void World::recordMotion() {
+  for (const auto& o : objects_) {
+    if (!o->activeInHierarchy_ || o->removed_) continue;
+    const Vec3 p = o->transform_.position();
+    // An object is sampled from the second time it is seen, once it has moved.
+    auto [it, first] = sampledAt_.try_emplace(o->id(), p);
+    if (first || it->second == p) continue;
+    it->second = p;
+    recorder_.record("motion", o->id(), [&] {
+      return nlohmann::json{{"position", {p.x, p.y, p.z}}};
+    });
   }
 }
 

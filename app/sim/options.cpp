@@ -1,5 +1,6 @@
 #include "app/sim/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -75,6 +76,30 @@ std::string applySeed(Options& o, const std::string& value) {
   return {};
 }
 
+std::string applyTraceEvents(Options& o, const std::string& value) {
+  const std::string expected =
+      "--trace-events: expected a comma-separated list of motion, collider, invoke, state";
+  if (value.empty()) return expected + ", got an empty text";
+  std::size_t begin = 0;
+  while (begin <= value.size()) {
+    const std::size_t comma = std::min(value.find(',', begin), value.size());
+    const std::string kind = value.substr(begin, comma - begin);
+    if (kind == "motion") {
+      o.traceMotion = true;
+    } else if (kind == "collider") {
+      o.traceCollider = true;
+    } else if (kind == "invoke") {
+      o.traceInvoke = true;
+    } else if (kind == "state") {
+      o.traceState = true;
+    } else {
+      return expected + ", got " + quoted(kind) + " in " + quoted(value);
+    }
+    begin = comma + 1;
+  }
+  return {};
+}
+
 std::string nonEmptyFile(const std::string& option, const std::string& value) {
   if (value.empty()) return option + ": expected a file name, got an empty text";
   return {};
@@ -121,6 +146,12 @@ const std::vector<OptionSpec>& optionTable() {
        [](Options& o, const std::string& v) {
          o.trace = v;
          return nonEmptyFile("--trace", v);
+       }},
+      {"--trace-events", true, applyTraceEvents},
+      {"--motion-every", true,
+       [](Options& o, const std::string& v) {
+         return wholeInRange("--motion-every", v, "a whole number of frames", 1, kMaxMotionEvery,
+                             o.motionEvery);
        }},
       {"--quiet", false,
        [](Options& o, const std::string&) {
@@ -177,6 +208,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   if (o.mode == Mode::Check && seen.size() > 1) {
     return {std::nullopt, "--check FILE takes no other options"};
   }
+  const bool anyDetail = o.traceMotion || o.traceCollider || o.traceInvoke || o.traceState;
+  if (anyDetail && !o.trace) {
+    return {std::nullopt, "--trace-events adds events to a trace: give --trace FILE too"};
+  }
+  if (seen.count("--motion-every") != 0 && !o.traceMotion) {
+    return {std::nullopt,
+            "--motion-every sets how often motion is sampled: give --trace-events "
+            "motion too"};
+  }
   if (o.input && o.autoplay) {
     return {std::nullopt,
             "--input and --autoplay cannot be used together: a run is played either by a script "
@@ -200,6 +240,10 @@ options:
   --levels N        stop after N level results
   --seconds S       stop after S simulated seconds
   --trace FILE      write every recorded event as JSON lines ("-": standard output)
+  --trace-events K  also trace these kinds, comma-separated: motion (positions of moving
+                    objects), collider (enables), invoke (delayed calls), state (startplay,
+                    the current stop)
+  --motion-every N  frames between motion samples (default 10)
   --quiet           print only the totals line
   --help            print this text
 )";

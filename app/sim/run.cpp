@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/sim/autoplay.h"
 #include "app/sim/input_script.h"
@@ -67,14 +69,45 @@ std::size_t levelCount(const platform::World& world) {
   return 0;
 }
 
+// The settings file's warnings are printed as they come and recorded as the world's too. Those of
+// opening the file come before the world (and its trace) exist: they are recorded once it does.
+struct SettingsWarnings {
+  platform::World* world = nullptr;
+  std::vector<std::string> early;
+  void attach(platform::World& w) {
+    world = &w;
+    for (const auto& m : early) w.recordWarning(m);
+    early.clear();
+  }
+};
+
+void traceDetails(const Options& o, platform::World& world) {
+  platform::Recorder& r = world.recorder();
+  r.setDetail(platform::Detail::Collider, o.traceCollider);
+  r.setDetail(platform::Detail::Invoke, o.traceInvoke);
+  r.setDetail(platform::Detail::State, o.traceState);
+  world.sampleMotion(o.traceMotion ? o.motionEvery : 0);
+}
+
 platform::WorldOptions worldOptionsFor(const Options& o, platform::Vec2 screen,
-                                       const std::function<void(const std::string&)>& warn) {
+                                       const std::function<void(const std::string&)>& warn,
+                                       SettingsWarnings& settingsWarnings) {
   platform::WorldOptions w;
   w.frameStep = 1.0 / static_cast<double>(o.fps);
   w.seed = o.seed;
   w.screenSize = screen;
   w.warn = warn;
-  if (o.settings) w.store = std::make_shared<platform::FileIntStore>(*o.settings, warn);
+  if (o.settings) {
+    auto warnAndRecord = [warn, &settingsWarnings](const std::string& message) {
+      warn(message);
+      if (settingsWarnings.world != nullptr) {
+        settingsWarnings.world->recordWarning(message);
+      } else {
+        settingsWarnings.early.push_back(message);
+      }
+    };
+    w.store = std::make_shared<platform::FileIntStore>(*o.settings, warnAndRecord);
+  }
   return w;
 }
 
@@ -90,12 +123,15 @@ int runSimulation(const Options& o, std::ostream& out, std::ostream& err) {
   auto warn = [&err](const std::string& message) { err << "warning: " << message << "\n"; };
 
   LevelResults results;
+  SettingsWarnings settingsWarnings;
   // Declared after the trace and the results, so it goes first and their sinks never dangle.
-  platform::World world(worldOptionsFor(o, screen, warn));
+  platform::World world(worldOptionsFor(o, screen, warn, settingsWarnings));
   // The trace is streamed; keeping every event in memory too would grow without end.
   world.recorder().setKeeping(false);
   if (in->trace) in->trace->attach(world.recorder());
   results.attach(world);
+  traceDetails(o, world);
+  settingsWarnings.attach(world);
   world.load(in->scene);
 
   const RunLimits limits = runLimits(o, in->script ? &*in->script : nullptr, levelCount(world));
