@@ -39,8 +39,10 @@ void Recorder::record(std::string_view name, std::string_view object, nlohmann::
 
 void Recorder::deliver(std::string_view name, std::string_view object, nlohmann::json data) {
   Event e{time_, frame_, std::string(name), std::string(object), std::move(data)};
-  // A listener may add listeners; index, so that the loop never reads a moved vector.
-  for (std::size_t i = 0; i < listeners_.size(); ++i) {
+  // A listener may add listeners: they hear from the next event on. Indexed, so that the loop
+  // never reads a vector that has moved.
+  const std::size_t count = listeners_.size();
+  for (std::size_t i = 0; i < count; ++i) {
     if (listeners_[i].hears(e.name)) listeners_[i].sink(e);
   }
   if (keeping_) events_.push_back(std::move(e));
