@@ -160,7 +160,9 @@ int runSimulation(const Options& o, std::ostream& out, std::ostream& err) {
       break;
     }
   }
-  progress << totalsLine(results.results(), world.time()) << std::endl;
+  progress << totalsLine(results.results(), world.time(), results.unfinishedThrows(),
+                         results.unfinishedKills())
+           << std::endl;
   if (in->trace) {
     std::string error;
     if (!in->trace->finish(error)) {
