@@ -9,6 +9,7 @@
 #include "platform/animator.h"
 #include "platform/game_object.h"
 #include "platform/spline.h"
+#include "platform/world.h"
 #include "runner/dopathmmanager.h"
 #include "runner/player.h"
 
@@ -94,7 +95,11 @@ void Gameevent::onTriggerEnter(platform::Collider& other) {
       walkInsects(character.getComponent<Player>());
       Isused = true;
       if (Haveenemy) {
-        Gamemanager::Gamemanagerscript->ZoneStoped = gameObject().getComponentRef<Gameevent>();
+        Gamemanager& manager = *Gamemanager::Gamemanagerscript;
+        if (manager.ZoneStoped.get() != this) {
+          world().recordState(manager.gameObject(), "ZoneStoped", gameObject().id());
+        }
+        manager.ZoneStoped = gameObject().getComponentRef<Gameevent>();
         // Copied first: a chase could, in principle, change the list while it is walked.
         const auto enemies = Allenemy;
         for (const auto& enemyObject : enemies) {

@@ -92,8 +92,9 @@ TEST_F(SimBinary, LimitsAndQuiet) {
       {" --levels 1",
        "level 1 (index 0): won at 5.00 s, 2 throws, 0 enemies killed\n"
        "totals: 1 level, 1 won, 0 lost, 5.00 s simulated, 2 throws, 0 enemies killed\n"},
+      // Stopped in the first level: its throws still count.
       {" --seconds 3",
-       "totals: 0 levels, 0 won, 0 lost, 3.00 s simulated, 0 throws, 0 enemies killed\n"},
+       "totals: 0 levels, 0 won, 0 lost, 3.00 s simulated, 2 throws, 0 enemies killed\n"},
       // At 8 frames a second the frame times 5.0 and 8.0 still fall on frames.
       {" --fps 8 --quiet",
        "totals: 2 levels, 1 won, 1 lost, 18.00 s simulated, 2 throws, 0 enemies killed\n"},

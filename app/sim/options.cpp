@@ -1,5 +1,8 @@
 #include "app/sim/options.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -64,6 +67,30 @@ std::string applySeed(Options& o, const std::string& value) {
     return "--seed: expected a whole number from 0 to 18446744073709551615, got " + quoted(value);
   }
   o.seed = seed;
+  return {};
+}
+
+std::string applyTraceEvents(Options& o, const std::string& value) {
+  const std::string expected =
+      "--trace-events: expected a comma-separated list of motion, collider, invoke, state";
+  if (value.empty()) return expected + ", got an empty text";
+  std::size_t begin = 0;
+  while (begin <= value.size()) {
+    const std::size_t comma = std::min(value.find(',', begin), value.size());
+    const std::string kind = value.substr(begin, comma - begin);
+    if (kind == "motion") {
+      o.traceMotion = true;
+    } else if (kind == "collider") {
+      o.traceCollider = true;
+    } else if (kind == "invoke") {
+      o.traceInvoke = true;
+    } else if (kind == "state") {
+      o.traceState = true;
+    } else {
+      return expected + ", got " + quoted(kind) + " in " + quoted(value);
+    }
+    begin = comma + 1;
+  }
   return {};
 }
 
@@ -135,6 +162,12 @@ const std::vector<OptionSpec>& optionTable() {
        [](Options& o, const std::string& v) {
          o.trace = v;
          return nonEmptyFile("--trace", v);
+       }},
+      {"--trace-events", true, applyTraceEvents},
+      {"--motion-every", true,
+       [](Options& o, const std::string& v) {
+         return wholeInRange("--motion-every", v, "a whole number of frames", 1, kMaxMotionEvery,
+                             o.motionEvery);
        }},
       {"--quiet", false,
        [](Options& o, const std::string&) {
@@ -248,6 +281,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     return {std::nullopt, "--check FILE takes no other options"};
   }
   if (std::string error = reportOptionsError(o, seen); !error.empty()) return {std::nullopt, error};
+  const bool anyDetail = o.traceMotion || o.traceCollider || o.traceInvoke || o.traceState;
+  if (anyDetail && !o.trace) {
+    return {std::nullopt, "--trace-events adds events to a trace: give --trace FILE too"};
+  }
+  if (seen.count("--motion-every") != 0 && !o.traceMotion) {
+    return {std::nullopt,
+            "--motion-every sets how often motion is sampled: give --trace-events "
+            "motion too"};
+  }
   if (o.input && o.autoplay) {
     return {std::nullopt,
             "--input and --autoplay cannot be used together: a run is played either by a script "
@@ -275,6 +317,10 @@ options:
   --levels N        stop after N level results
   --seconds S       stop after S simulated seconds
   --trace FILE      write every recorded event as JSON lines ("-": standard output)
+  --trace-events K  also trace these kinds, comma-separated: motion (positions of moving
+                    objects), collider (enables), invoke (delayed calls), state (startplay,
+                    the current stop)
+  --motion-every N  frames between motion samples (default 10)
   --quiet           print only the totals line
   --report FILE     write the balance report page there, and its JSON beside it
   --seeds N         with --report: seeds per level (from --seed on), 1 to 1000000

@@ -17,10 +17,11 @@ std::string levelLine(const LevelResult& r) {
          count(r.enemiesKilled, "enemy killed", "enemies killed");
 }
 
-std::string totalsLine(const std::vector<LevelResult>& results, double simulatedSeconds) {
+std::string totalsLine(const std::vector<LevelResult>& results, double simulatedSeconds,
+                       int unfinishedThrows, int unfinishedKills) {
   long long won = 0;
-  long long throws = 0;
-  long long killed = 0;
+  long long throws = unfinishedThrows;
+  long long killed = unfinishedKills;
   for (const auto& r : results) {
     won += r.won ? 1 : 0;
     throws += r.throws;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/shared/input_script.h"
 #include "app/shared/scene_location.h"
@@ -75,6 +77,14 @@ std::size_t levelCount(const platform::World& world) {
   return 0;
 }
 
+void traceDetails(const Options& o, platform::World& world) {
+  platform::Recorder& r = world.recorder();
+  r.setDetail(platform::Detail::Collider, o.traceCollider);
+  r.setDetail(platform::Detail::Invoke, o.traceInvoke);
+  r.setDetail(platform::Detail::State, o.traceState);
+  world.sampleMotion(o.traceMotion ? o.motionEvery : 0);
+}
+
 platform::WorldOptions worldOptionsFor(const Options& o, platform::Vec2 screen,
                                        const std::function<void(const std::string&)>& warn) {
   platform::WorldOptions w;
@@ -104,6 +114,7 @@ int runSimulation(const Options& o, std::ostream& out, std::ostream& err) {
   world.recorder().setKeeping(false);
   if (in->trace) in->trace->attach(world.recorder());
   results.attach(world);
+  traceDetails(o, world);
   world.load(in->scene);
 
   const RunLimits limits = runLimits(o, in->script ? &*in->script : nullptr, levelCount(world));
@@ -132,7 +143,9 @@ int runSimulation(const Options& o, std::ostream& out, std::ostream& err) {
       break;
     }
   }
-  progress << totalsLine(results.results(), world.time()) << std::endl;
+  progress << totalsLine(results.results(), world.time(), results.unfinishedThrows(),
+                         results.unfinishedKills())
+           << std::endl;
   if (in->trace) {
     std::string error;
     if (!in->trace->finish(error)) {
