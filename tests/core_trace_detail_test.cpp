@@ -203,11 +203,17 @@ TEST_F(CoreTraceDetailBinary, ADamagedSettingsFileIsWarnedOfInTheTrace) {
   ASSERT_EQ(run("--settings settings.json --seconds 1 --trace t.jsonl"), 0);
   const auto trace = testing_support::lines(testing_support::readFile(dir / "t.jsonl"));
   ASSERT_FALSE(trace.empty());
-  const auto first = nlohmann::json::parse(trace.front());
-  EXPECT_EQ(first["event"], "warning");
+  // Said when the game first reads the counters, as the scene loads.
+  nlohmann::json first;
+  for (const auto& line : trace) {
+    first = nlohmann::json::parse(line);
+    if (first["event"] == "warning") break;
+  }
+  ASSERT_EQ(first["event"], "warning");
+  EXPECT_EQ(first["frame"], 0);
   EXPECT_NE(first["message"].get<std::string>().find("settings file settings.json"),
             std::string::npos)
-      << trace.front();
+      << first.dump();
   EXPECT_NE(testing_support::readFile(dir / "err.txt").find("settings file settings.json"),
             std::string::npos)
       << "still printed, as before";
