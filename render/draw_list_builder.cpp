@@ -709,12 +709,16 @@ void DrawListBuilder::gatherSprites(double now, DrawList& out) const {
             (sprite->rectPosition.x + sprite->rectSize.x) / w,
             1.0f - (sprite->rectPosition.y + sprite->rectSize.y) / h};
     }
+    const ModelCharacter* rides =
+        s.model >= 0 ? &modelCharacters_[static_cast<std::size_t>(s.model)] : nullptr;
+    if (rides != nullptr && !rides->drawn) continue;  // its character is out of view
+    // Riding on a joint of a posed model, it moves as the joint moves it, hit bends included.
     glm::vec3 position =
-        glm::vec3(motionOf(s.character, s.marker, now) * glm::vec4(t.position(), 1.0f));
-    if (s.model >= 0) {
-      // Riding on a joint of a posed model: moved as the joint moves it.
-      const ModelCharacter& m = modelCharacters_[static_cast<std::size_t>(s.model)];
-      if (m.drawn) {
+        glm::vec3(motionOf(s.character, rides != nullptr ? nullptr : s.marker, now) *
+                  glm::vec4(t.position(), 1.0f));
+    if (rides != nullptr) {
+      const ModelCharacter& m = *rides;
+      {
         const glm::vec4 local = glm::inverse(m.world) * glm::vec4(position, 1.0f);
         position = glm::vec3(m.world * (m.skin[static_cast<std::size_t>(s.joint)] * local));
       }
