@@ -98,6 +98,11 @@ struct ScenePass::Impl {
 
   DrawListBuilder builder;
   DrawList list;
+  ScenePass::FrameStats stats;
+  void counted(GLsizei indices, std::size_t instances) {
+    ++stats.drawCalls;
+    stats.triangles += static_cast<std::size_t>(indices) / 3 * instances;
+  }
   std::vector<MeshInstance> staging;  // every batch, then every ribbon, in draw order
 
   struct SkyUniforms {
@@ -254,6 +259,7 @@ void ScenePass::Impl::pointInstances(std::size_t firstInstance) const {
 }
 
 void ScenePass::Impl::draw(platform::World& world) {
+  stats = {};
   builder.build(world, list);
   const int wantedLod = std::clamp(world.quality().maximumLod(), 0, kLodCount - 1);
   if (wantedLod != lod) {
@@ -303,6 +309,7 @@ void ScenePass::Impl::drawSky(const glm::mat4& viewProjection) {
   setVec3(skyU.zenith, style::kZenithColor);
   glBindVertexArray(quad.vertexArray());
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  counted(3, 1);
   glDepthMask(GL_TRUE);
 }
 
@@ -334,8 +341,10 @@ void ScenePass::Impl::drawMeshes(const glm::mat4& viewProjection) {
       const SkinnedMesh* shape = model ? &models[slots[slot].model] : nullptr;
       glBindVertexArray(model ? shape->instancedVertexArray() : meshes[slot].vertexArray());
       pointInstances(first);
-      glDrawElementsInstanced(GL_TRIANGLES, model ? shape->indexCount() : meshes[slot].indexCount(),
-                              GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
+      const GLsizei indices = model ? shape->indexCount() : meshes[slot].indexCount();
+      glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr,
+                              static_cast<GLsizei>(count));
+      counted(indices, count);
     }
     first += count;
   }
@@ -348,6 +357,7 @@ void ScenePass::Impl::drawMeshes(const glm::mat4& viewProjection) {
       pointInstances(first);
       glDrawElementsInstanced(GL_TRIANGLES, ribbons[ribbon.ribbon].indexCount(), GL_UNSIGNED_SHORT,
                               nullptr, 1);
+      counted(ribbons[ribbon.ribbon].indexCount(), 1);
     }
     ++first;
   }
@@ -380,6 +390,7 @@ void ScenePass::Impl::drawModels(const glm::mat4& viewProjection) {
     glUniform1fv(skinU.partFar, static_cast<GLsizei>(kMaxModelParts), d.partFar.data());
     glBindVertexArray(models[d.model].skinnedVertexArray());
     glDrawElements(GL_TRIANGLES, models[d.model].indexCount(), GL_UNSIGNED_SHORT, nullptr);
+    counted(models[d.model].indexCount(), 1);
   }
 }
 
@@ -424,6 +435,7 @@ void ScenePass::Impl::drawShadowsAndParticles(const glm::mat4& viewProjection) {
     point(0);
     glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(shadows));
+    counted(quad.indexCount(), shadows);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   if (particles > 0) {
@@ -433,6 +445,7 @@ void ScenePass::Impl::drawShadowsAndParticles(const glm::mat4& viewProjection) {
     point(shadows);
     glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(particles));
+    counted(quad.indexCount(), particles);
   }
   // The sky and the faces draw with the same vertex array and read no instances: WebGL would
   // still check these against the buffer they point into.
@@ -460,6 +473,7 @@ void ScenePass::Impl::drawSprites(const glm::mat4& viewProjection) {
     setVec3(spriteU.towardsEye, distance > 1e-4f ? toEye * (kSpriteLift / distance) : glm::vec3(0));
     glUniform1f(spriteU.alpha, s.alpha);
     glDrawElements(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr);
+    counted(quad.indexCount(), 1);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -472,6 +486,10 @@ ScenePass::~ScenePass() {
 
 bool ScenePass::init(const std::string& assetsDir, std::string* error) {
   return impl_->init(assetsDir, error);
+}
+
+ScenePass::FrameStats ScenePass::lastFrame() const noexcept {
+  return impl_->stats;
 }
 
 void ScenePass::draw(platform::World& world, int width, int height) {
