@@ -11,6 +11,9 @@
 #include "platform/spline.h"
 #include "platform/views.h"
 #include "platform/world.h"
+#if INSECT_HAVE_RENDER
+#include "render/draw_list_builder.h"
+#endif
 
 namespace {
 std::atomic<bool> counting{false};
@@ -134,5 +137,39 @@ TEST(SteadyFrames, RecurringEngineWorkAllocatesNothingOnceWarm) {
   EXPECT_EQ(completions, 6);
   EXPECT_EQ(steps, 9);
 }
+
+#if INSECT_HAVE_RENDER
+// The renderer's side of a steady frame: gathering the draw list, posing the character models
+// (clips, cross-fades, skinning matrices) and the insects drawn as models allocate nothing.
+TEST(SteadyFrames, GatheringAndPosingTheSceneAllocatesNothing) {
+  if (!COUNTING_ALLOCATOR) GTEST_SKIP() << "allocations are not counted in the sanitizer build";
+  game::registerGameTypes();
+  platform::WorldOptions options;
+  options.warn = [](const std::string&) {};
+  platform::World world(options);
+  world.recorder().setKeeping(false);
+  world.load(platform::loadSceneFile(std::string(ASSETS_DIR) + "/game.json"));
+  render::DrawListBuilder builder;
+  builder.setAssetsDir(ASSETS_DIR);
+  render::DrawList list;
+  world.step();
+  ASSERT_TRUE(platform::pressControl(world, "play"));
+  for (int i = 0; i < 12; ++i) {
+    world.step();
+    builder.build(world, list);
+  }
+  ASSERT_FALSE(list.models.empty()) << "the characters are drawn from their models";
+  allocations = 0;
+  long during = 0;
+  for (int i = 0; i < 30; ++i) {
+    world.step();
+    counting = true;
+    builder.build(world, list);
+    counting = false;
+    during += allocations.exchange(0);
+  }
+  EXPECT_EQ(during, 0);
+}
+#endif
 
 }  // namespace
