@@ -45,6 +45,7 @@ fuzz() {
 
 if [ "${1:-}" = "--long" ]; then
   name=${2:?"--long NAME [SECONDS]"}
+  cd "$build"  # libFuzzer's workers write their logs (fuzz-N.log) here
   fuzz "$name" -max_total_time="${3:-3600}" -jobs="$(nproc)" -workers="$(nproc)"
   exit
 fi
