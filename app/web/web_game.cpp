@@ -94,7 +94,7 @@ bool WebGame::start(std::string* error) {
 
   platform::WorldOptions worldOptions;
   worldOptions.warn = warn;
-  worldOptions.store = std::make_shared<LocalStorageIntStore>(kStoredIntsKey, warn);
+  worldOptions.store = std::make_shared<LocalStorageIntStore>(kStoredIntsKey);
   fitScreen();
   worldOptions.screenSize = platform::Vec2(static_cast<float>(width_), static_cast<float>(height_));
   world_ = std::make_unique<platform::World>(std::move(worldOptions));
