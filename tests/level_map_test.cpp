@@ -63,17 +63,28 @@ void gather(platform::GameObject& o, LevelContents& c) {
   for (auto* child : o.children()) gather(*child, c);
 }
 
-LevelContents contentsOf(int level) {
-  game::registerGameTypes();
-  platform::World world;
-  world.load(platform::loadSceneFile(kScene));
-  LevelContents c;
-  for (const auto& o : world.objects()) {
-    if (auto* m = o->getComponent<game::LevelManager>()) {
-      gather(*m->Alllevel[static_cast<std::size_t>(level - 1)].get(), c);
+// Every level's contents, read once from one world (the scene is large).
+const std::vector<LevelContents>& shippedContents() {
+  static const std::vector<LevelContents> all = [] {
+    game::registerGameTypes();
+    platform::World world;
+    world.load(platform::loadSceneFile(kScene));
+    std::vector<LevelContents> out;
+    for (const auto& o : world.objects()) {
+      if (auto* m = o->getComponent<game::LevelManager>()) {
+        for (const auto& root : m->Alllevel) {
+          out.emplace_back();
+          gather(*root.get(), out.back());
+        }
+      }
     }
-  }
-  return c;
+    return out;
+  }();
+  return all;
+}
+
+const LevelContents& contentsOf(int level) {
+  return shippedContents().at(static_cast<std::size_t>(level - 1));
 }
 
 TEST(LevelMap, EveryShippedLevelFitsItsPictureWithItsStopsLabelled) {
@@ -84,7 +95,7 @@ TEST(LevelMap, EveryShippedLevelFitsItsPictureWithItsStopsLabelled) {
                                         &error))
         << error;
     EXPECT_EQ(map.levelCount, 30);
-    const LevelContents c = contentsOf(level);
+    const LevelContents& c = contentsOf(level);
     ASSERT_FALSE(c.enemies.empty());
     for (const auto& e : c.enemies) {
       const platform::Vec2 at = pixelOf(map, e);
