@@ -98,8 +98,12 @@ def look(shape, color, **extra):
     return d
 
 
+# The models drawn in place of the looks' shapes (tools/make_models.py; docs/models.md).
+INSECT_SWARM = {"particleModel": "models/insect.glb", "particleScale": 0.5}
+
+
 def insects_effect(oid, pos, active=False, rate=40.0):
-    return {"id": oid, "active": active, "position": pos,
+    return {"id": oid, "active": active, "position": pos, "look": INSECT_SWARM,
             "components": [{"type": "ParticleSystem", "playOnAwake": True, "rate": rate,
                             "lifetime": 0.7, "size": 0.09, "color": [0.12, 0.1, 0.05]}]}
 
@@ -107,13 +111,13 @@ def insects_effect(oid, pos, active=False, rate=40.0):
 # ---------------------------------------------------------------- an enemy
 
 ZONES = [
-    # (suffix, tag, position, shape, size, colour, marker body part or None)
-    ("head", "Rass", [0, 1.72, 0], "sphere", [0.28, 0, 0], SKIN, 0),
-    ("belly", "Kricha", [0, 1.18, 0], "box", [0.62, 0.62, 0.36], ENEMY_SHIRT, 1),
-    ("handR", "Yeddroite", [0.46, 1.18, 0], "box", [0.22, 0.62, 0.22], SKIN, None),
-    ("handL", "Yedgauche", [-0.46, 1.18, 0], "box", [0.22, 0.62, 0.22], SKIN, None),
-    ("legR", "Rjaldroite", [0.17, 0.44, 0], "box", [0.26, 0.88, 0.26], ENEMY_PANTS, 4),
-    ("legL", "Rjalgauche", [-0.17, 0.44, 0], "box", [0.26, 0.88, 0.26], ENEMY_PANTS, 5),
+    # (suffix, tag, position, shape, size, colour, marker body part or None, model joint)
+    ("head", "Rass", [0, 1.72, 0], "sphere", [0.28, 0, 0], SKIN, 0, "head"),
+    ("belly", "Kricha", [0, 1.18, 0], "box", [0.62, 0.62, 0.36], ENEMY_SHIRT, 1, "spine"),
+    ("handR", "Yeddroite", [0.46, 1.18, 0], "box", [0.22, 0.62, 0.22], SKIN, None, "arm_r"),
+    ("handL", "Yedgauche", [-0.46, 1.18, 0], "box", [0.22, 0.62, 0.22], SKIN, None, "arm_l"),
+    ("legR", "Rjaldroite", [0.17, 0.44, 0], "box", [0.26, 0.88, 0.26], ENEMY_PANTS, 4, "leg_r"),
+    ("legL", "Rjalgauche", [-0.17, 0.44, 0], "box", [0.26, 0.88, 0.26], ENEMY_PANTS, 5, "leg_l"),
 ]
 ZONE_ORDER = ["Rass", "Kricha", "Yeddroite", "Yedgauche", "Rjaldroite", "Rjalgauche"]
 
@@ -121,9 +125,10 @@ ZONE_ORDER = ["Rass", "Kricha", "Yeddroite", "Yedgauche", "Rjaldroite", "Rjalgau
 def enemy(eid, pos, yaw, speed):
     children = []
     bars = {}
-    for suffix, tag, p, shape, size, colour, marker in ZONES:
+    for suffix, tag, p, shape, size, colour, marker, joint in ZONES:
         zid = f"{eid}_{suffix}"
         shape_look = look("sphere", colour, radius=size[0]) if shape == "sphere" else look("box", colour, size=size)
+        shape_look["part"] = joint
         comps = [{"type": "Collider", "shape": shape, "size": size if shape == "box" else [size[0], 1, 1],
                   "isTrigger": True},
                  {"type": "DissolveActivator", "duration": 1.0}]
@@ -141,6 +146,7 @@ def enemy(eid, pos, yaw, speed):
         bars[tag] = {"Body": [zid], "Insect": [f"{zid}_insects"], "mfxActivator": zid}
     return {
         "id": eid, "tag": "Enemy", "position": r(pos), "rotation": [0, round(yaw, 2), 0],
+        "look": {"model": "models/enemy.glb"},
         "components": [
             {"type": "Collider", "shape": "capsule", "center": [0, 1.0, 0], "size": [0.45, 2.0, 1],
              "isTrigger": True},
@@ -162,16 +168,17 @@ def enemy(eid, pos, yaw, speed):
 def hostage(hid, pos, yaw):
     return {
         "id": hid, "position": r(pos), "rotation": [0, round(yaw, 2), 0],
+        "look": {"model": "models/hostage.glb", "bubble": "textures/help_bubble.png"},
         "components": [{"type": "Animator"}],
         "children": [
             {"id": f"{hid}_body", "tag": "Hostage", "position": [0, 0, 0],
-             "look": look("capsule", HOSTAGE_SHIRT, radius=0.42, height=1.8, center=[0, 0.9, 0]),
+             "look": look("capsule", HOSTAGE_SHIRT, radius=0.42, height=1.8, center=[0, 0.9, 0], part="spine"),
              "components": [
                  {"type": "Collider", "shape": "capsule", "center": [0, 0.9, 0], "size": [0.42, 1.8, 1],
                   "isTrigger": True},
                  {"type": "Hostage", "Insecteffect": f"{hid}_insects"}],
              "children": [insects_effect(f"{hid}_insects", [0, 1.0, 0], rate=80.0)]},
-            {"id": f"{hid}_head", "position": [0, 2.05, 0], "look": look("sphere", SKIN, radius=0.26)},
+            {"id": f"{hid}_head", "position": [0, 2.05, 0], "look": look("sphere", SKIN, radius=0.26, part="head")},
             # A wide volume that only greets the character as it passes; bullets ignore it.
             {"id": f"{hid}_greet", "position": [0, 0, 0],
              "components": [
@@ -461,18 +468,18 @@ def player():
     children = [
         {"id": "handR", "position": [0.5, 1.35, 0.35], "children": [
             {"id": "swarmR_holder", "active": False, "children": [
-                {"id": "swarmR", "components": [{"type": "ParticleSystem", "rate": 60, "lifetime": 0.5,
+                {"id": "swarmR", "look": INSECT_SWARM, "components": [{"type": "ParticleSystem", "rate": 60, "lifetime": 0.5,
                                                  "size": 0.08, "color": [0.1, 0.08, 0.04]}]}]}]},
         {"id": "handL", "position": [-0.5, 1.35, 0.35], "children": [
             {"id": "swarmL_holder", "active": False, "children": [
-                {"id": "swarmL", "components": [{"type": "ParticleSystem", "rate": 60, "lifetime": 0.5,
+                {"id": "swarmL", "look": INSECT_SWARM, "components": [{"type": "ParticleSystem", "rate": 60, "lifetime": 0.5,
                                                  "size": 0.08, "color": [0.1, 0.08, 0.04]}]}]}]},
         {"id": "camera", "position": CAMERA_POSITION, "rotation": [CAMERA_PITCH, 0, 0],
          "components": [{"type": "Camera", "fieldOfView": CAMERA_FOV, "nearClip": 0.3, "farClip": 400,
                          "main": True}]},
         {"id": "playerBody", "position": [0, 0, 0],
-         "look": look("capsule", [0.3, 0.75, 0.35], radius=0.42, height=1.8, center=[0, 0.9, 0])},
-        {"id": "playerHead", "position": [0, 2.0, 0], "look": look("sphere", SKIN, radius=0.27)},
+         "look": look("capsule", [0.3, 0.75, 0.35], radius=0.42, height=1.8, center=[0, 0.9, 0], part="spine")},
+        {"id": "playerHead", "position": [0, 2.0, 0], "look": look("sphere", SKIN, radius=0.27, part="head")},
     ]
     for k, side in enumerate([1, -1]):
         ids = []
@@ -485,12 +492,13 @@ def player():
         # The walker has a field called "type" (its curve), so its component is named by
         # "component".
         children.append({"id": wid, "position": [side * 0.45, 1.6, 0.1],
-                         "look": look("sphere", [0.1, 0.08, 0.05], radius=0.07),
+                         "look": look("sphere", [0.1, 0.08, 0.05], radius=0.07, model="models/insect.glb",
+                                      modelScale=0.6),
                          "components": [{"component": "Dopathmmanager", "type": "CatmullRom",
                                          "delaying": 0.3 + 0.5 * k, "path": ids}]})
         arm_paths.append(ids)
     return {
-        "id": "player", "tag": "Player",
+        "id": "player", "tag": "Player", "look": {"model": "models/hero.glb"},
         "components": [
             {"type": "Collider", "shape": "capsule", "center": [0, 1.0, 0], "size": [0.5, 2.0, 1],
              "isTrigger": True},
@@ -551,7 +559,9 @@ def ui(first_targets):
 
 
 def templates():
-    bullet = {"id": "bullet", "tag": "Insect", "look": look("sphere", [0.15, 0.12, 0.05], radius=0.18),
+    bullet = {"id": "bullet", "tag": "Insect",
+              "look": look("sphere", [0.15, 0.12, 0.05], radius=0.18, model="models/insect.glb", modelScale=1.3,
+                           trail=True, particleModel="models/insect.glb", particleScale=0.4),
               "components": [
                   {"type": "Collider", "shape": "sphere", "size": [0.35, 1, 1], "isTrigger": True},
                   {"type": "Insectscript", "hitForce": 3.0},

@@ -11,8 +11,8 @@
 #include "app/desktop/png_file.h"
 #include "app/desktop/session.h"
 #include "app/desktop/window.h"
-#include "app/sim/option_text.h"
-#include "app/sim/scene_location.h"
+#include "app/shared/option_text.h"
+#include "app/shared/scene_location.h"
 #include "render/level_map.h"
 
 namespace desktop {
@@ -26,19 +26,19 @@ constexpr const char* kUsage =
 
 int runMap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   int level = 0;
-  std::string scene = sim::defaultScenePath();
+  std::string scene = shared::defaultScenePath();
   if (args.size() != 3 && !(args.size() == 5 && args[3] == "--scene")) {
     err << "insect-desktop: " << kUsage << "\n";
     return kExitRefused;
   }
-  if (!sim::parseWhole(args[1], level) || level < 1) {
-    err << "insect-desktop: " << kUsage << ", got " << sim::quoted(args[1]) << "\n";
+  if (!shared::parseWhole(args[1], level) || level < 1) {
+    err << "insect-desktop: " << kUsage << ", got " << shared::quoted(args[1]) << "\n";
     return kExitRefused;
   }
   const std::string file = args[2];
   if (args.size() == 5) scene = args[4];
   if (file.empty() || std::filesystem::is_directory(file)) {
-    err << "insect-desktop: --map: cannot write " << sim::quoted(file) << ": not a file name\n";
+    err << "insect-desktop: --map: cannot write " << shared::quoted(file) << ": not a file name\n";
     return kExitRefused;
   }
 

@@ -1,5 +1,6 @@
 #include "app/sim/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -11,12 +12,6 @@
 namespace sim {
 
 namespace {
-
-bool parseNumber(std::string_view text, double& out) {
-  if (text.empty() || text.front() == '+' || text.front() == ' ') return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
-}
 
 // What each option does with its value; returns an error message, or an empty one.
 using Apply = std::function<std::string(Options&, const std::string&)>;
@@ -58,7 +53,7 @@ std::string applyScreen(Options& o, const std::string& value) {
 
 std::string applySeconds(Options& o, const std::string& value) {
   double s = 0.0;
-  if (!parseNumber(value, s) || !(s > 0.0) || s > kMaxSeconds) {
+  if (!parseDecimal(value, s) || !(s > 0.0) || s > kMaxSeconds) {
     return "--seconds: expected a number of simulated seconds above 0 and at most " +
            std::to_string(static_cast<long long>(kMaxSeconds)) + ", got " + quoted(value);
   }
@@ -72,6 +67,30 @@ std::string applySeed(Options& o, const std::string& value) {
     return "--seed: expected a whole number from 0 to 18446744073709551615, got " + quoted(value);
   }
   o.seed = seed;
+  return {};
+}
+
+std::string applyTraceEvents(Options& o, const std::string& value) {
+  const std::string expected =
+      "--trace-events: expected a comma-separated list of motion, collider, invoke, state";
+  if (value.empty()) return expected + ", got an empty text";
+  std::size_t begin = 0;
+  while (begin <= value.size()) {
+    const std::size_t comma = std::min(value.find(',', begin), value.size());
+    const std::string kind = value.substr(begin, comma - begin);
+    if (kind == "motion") {
+      o.traceMotion = true;
+    } else if (kind == "collider") {
+      o.traceCollider = true;
+    } else if (kind == "invoke") {
+      o.traceInvoke = true;
+    } else if (kind == "state") {
+      o.traceState = true;
+    } else {
+      return expected + ", got " + quoted(kind) + " in " + quoted(value);
+    }
+    begin = comma + 1;
+  }
   return {};
 }
 
@@ -143,6 +162,12 @@ const std::vector<OptionSpec>& optionTable() {
        [](Options& o, const std::string& v) {
          o.trace = v;
          return nonEmptyFile("--trace", v);
+       }},
+      {"--trace-events", true, applyTraceEvents},
+      {"--motion-every", true,
+       [](Options& o, const std::string& v) {
+         return wholeInRange("--motion-every", v, "a whole number of frames", 1, kMaxMotionEvery,
+                             o.motionEvery);
        }},
       {"--quiet", false,
        [](Options& o, const std::string&) {
@@ -256,6 +281,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     return {std::nullopt, "--check FILE takes no other options"};
   }
   if (std::string error = reportOptionsError(o, seen); !error.empty()) return {std::nullopt, error};
+  const bool anyDetail = o.traceMotion || o.traceCollider || o.traceInvoke || o.traceState;
+  if (anyDetail && !o.trace) {
+    return {std::nullopt, "--trace-events adds events to a trace: give --trace FILE too"};
+  }
+  if (seen.count("--motion-every") != 0 && !o.traceMotion) {
+    return {std::nullopt,
+            "--motion-every sets how often motion is sampled: give --trace-events "
+            "motion too"};
+  }
   if (o.input && o.autoplay) {
     return {std::nullopt,
             "--input and --autoplay cannot be used together: a run is played either by a script "
@@ -278,11 +312,15 @@ options:
   --seed N          seed of the game's random numbers and of the bot (default 1)
   --fps N           frames per simulated second, a fixed step (default 60, 1 to 1000)
   --screen WxH      screen size in pixels (default 1080x1920)
-  --input FILE      a script of timed taps and control presses (see docs/sim.md)
+  --input FILE      a script of timed taps, control presses and calls (see docs/sim.md)
   --autoplay        let the bot play, through the same input as a person
   --levels N        stop after N level results
   --seconds S       stop after S simulated seconds
   --trace FILE      write every recorded event as JSON lines ("-": standard output)
+  --trace-events K  also trace these kinds, comma-separated: motion (positions of moving
+                    objects), collider (enables), invoke (delayed calls), state (startplay,
+                    the current stop)
+  --motion-every N  frames between motion samples (default 10)
   --quiet           print only the totals line
   --report FILE     write the balance report page there, and its JSON beside it
   --seeds N         with --report: seeds per level (from --seed on), 1 to 1000000

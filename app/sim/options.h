@@ -11,6 +11,9 @@ namespace sim {
 
 enum class Mode { Run, Check, Help, Report };
 
+inline constexpr int kDefaultMotionEvery = 10;
+inline constexpr int kMaxMotionEvery = 100000;
+
 struct Options {
   Mode mode = Mode::Run;
   std::string checkFile;                // --check FILE
@@ -25,6 +28,12 @@ struct Options {
   std::optional<int> levels;         // stop after this many level results
   std::optional<double> seconds;     // stop after this many simulated seconds
   std::optional<std::string> trace;  // "-" is standard output
+  // --trace-events: the kinds of detail events the trace also gets (none by default).
+  bool traceMotion = false;
+  bool traceCollider = false;
+  bool traceInvoke = false;
+  bool traceState = false;
+  int motionEvery = kDefaultMotionEvery;  // --motion-every N: frames between motion samples
   bool quiet = false;
   // The balance report (--report FILE --seeds N [--report-levels A-B] [--jobs N]), or one
   // remade from a report's JSON (--report FILE --report-from JSON).

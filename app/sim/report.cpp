@@ -18,7 +18,7 @@
 #include "app/sim/report_page.h"
 #include "app/sim/report_runs.h"
 #include "app/sim/run.h"
-#include "app/sim/scene_location.h"
+#include "app/shared/scene_location.h"
 #include "flow/game_types.h"
 #include "flow/level_manager.h"
 #include "platform/world.h"
@@ -173,7 +173,7 @@ int runReport(const Options& o, std::ostream& out, std::ostream& err) {
     }
   } else {
     try {
-      scene = platform::loadSceneFile(o.scene ? *o.scene : defaultScenePath());
+      scene = platform::loadSceneFile(o.scene ? *o.scene : shared::defaultScenePath());
     } catch (const platform::SceneError& e) {
       for (const auto& p : e.problems()) err << "error: " << p << "\n";
       return kExitRefused;
@@ -190,7 +190,7 @@ int runReport(const Options& o, std::ostream& out, std::ostream& err) {
           << (levels == 1 ? " level" : " levels") << "\n";
       return kExitRefused;
     }
-    info.scene = o.scene ? *o.scene : defaultScenePath();
+    info.scene = o.scene ? *o.scene : shared::defaultScenePath();
     info.seeds = o.seeds;
     info.firstSeed = o.seed;
     info.fps = o.fps;
