@@ -605,7 +605,8 @@ GROUND_MARGIN_BEHIND = 40
 GROUND_MARGIN_AHEAD = 250
 
 # Values the loader gives a key that is left out; the file leaves them out to stay small.
-ENGINE_DEFAULTS = {"position": [0, 0, 0], "rotation": [0, 0, 0], "scale": 1, "active": True}
+ENGINE_DEFAULTS = {"position": [0, 0, 0], "rotation": [0, 0, 0], "scale": 1, "active": True,
+                   "children": [], "components": []}
 COLLIDER_DEFAULTS = {"shape": "box", "center": [0, 0, 0], "isTrigger": False}
 
 
