@@ -284,6 +284,18 @@ def insect():
     return m
 
 
+def swarm_insect():
+    """The insect of a swarm, drawn by the hundred: a body, a stripe, legs and wings, 60 triangles."""
+    m = Mesh()
+    body = (0.1, 0.08, 0.06)
+    m.box((0, 0.0, 0.06), (0.12, 0.11, 0.2), body)
+    m.box((0, 0.0, -0.1), (0.16, 0.14, 0.16), (1.0, 0.78, 0.1))
+    m.box((0, -0.05, 0.04), (0.3, 0.02, 0.03), body)
+    m.box((0, -0.05, -0.04), (0.28, 0.02, 0.03), body, yaw=20)
+    m.box((0, 0.08, 0.0), (0.42, 0.01, 0.09), (0.85, 0.93, 1.0))
+    return m
+
+
 def debris():
     m = Mesh()
     red = (0.75, 0.15, 0.12)
@@ -529,6 +541,7 @@ def main():
     sizes["hostage.glb"] = write_character(os.path.join(out, "hostage.glb"), hostage,
                                            common_clips(hostage_idle()), "hostage")
     sizes["insect.glb"] = write_static(os.path.join(out, "insect.glb"), insect(), "insect")
+    sizes["insect_swarm.glb"] = write_static(os.path.join(out, "insect_swarm.glb"), swarm_insect(), "insect_swarm")
     sizes["debris.glb"] = write_static(os.path.join(out, "debris.glb"), debris(), "debris")
     sizes["skeleton.glb"] = write_static(os.path.join(out, "skeleton.glb"), skeleton(), "skeleton")
     help_bubble(os.path.join(root, "textures", "help_bubble.png"))

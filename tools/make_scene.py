@@ -92,7 +92,7 @@ def look(shape, color, **extra):
 
 
 # The models drawn in place of the looks' shapes (tools/make_models.py; docs/models.md).
-INSECT_SWARM = {"particleModel": "models/insect.glb", "particleScale": 0.5}
+INSECT_SWARM = {"particleModel": "models/insect_swarm.glb", "particleScale": 0.5}
 
 
 def insects_effect(oid, pos, active=False, rate=40.0):
@@ -387,7 +387,7 @@ def ui(first_targets):
 def templates():
     bullet = {"id": "bullet", "tag": "Insect",
               "look": look("sphere", [0.15, 0.12, 0.05], radius=0.18, model="models/insect.glb", modelScale=1.3,
-                           trail=True, particleModel="models/insect.glb", particleScale=0.4),
+                           trail=True, particleModel="models/insect_swarm.glb", particleScale=0.4),
               "components": [
                   {"type": "Collider", "shape": "sphere", "size": [0.35, 1, 1], "isTrigger": True},
                   {"type": "Insectscript", "hitForce": 3.0},
