@@ -155,6 +155,12 @@ def hostage_extra(m):
     m.box((0, 1.08, 0), (0.66, 0.06, 0.4), rope, J["spine"])
     m.box((0, 1.3, 0), (0.66, 0.06, 0.4), rope, J["spine"])
     m.box((0, 0.62, -0.3), (0.16, 1.9, 0.16), (0.45, 0.3, 0.16), J["hips"])
+    # A frightened face: wide eyes, raised brows, a mouth open in a shout.
+    for side in (-1, 1):
+        m.box((side * 0.11, 1.77, 0.235), (0.09, 0.09, 0.02), WHITE, J["head"])
+        m.box((side * 0.11, 1.77, 0.25), (0.045, 0.045, 0.02), DARK, J["head"])
+        m.box((side * 0.11, 1.87, 0.235), (0.11, 0.025, 0.02), DARK, J["head"])
+    m.box((0, 1.61, 0.235), (0.12, 0.09, 0.02), (0.45, 0.08, 0.08), J["head"])
 
 
 # ---------------------------------------------------------------- clips

@@ -131,8 +131,9 @@ def enemy(eid, pos, yaw, speed):
         # The insects sit beside the zone, not under it: the zone's pieces vanish before them.
         children.append(insects_effect(f"{zid}_insects", p))
         if suffix == "head":
-            # The face sprite is 1.28 units wide at 100 pixels per unit; scaled to fit the head.
-            kids.append({"id": f"{eid}_face", "position": [0, 0.02, 0.29], "scale": 0.35,
+            # The face sprite is 1.28 units wide at 100 pixels per unit; scaled to the model's
+            # head (0.5 wide), its eyes and mouth as big as they can be.
+            kids.append({"id": f"{eid}_face", "position": [0, 0.02, 0.29], "scale": 0.42,
                          "components": [{"type": "SpriteRenderer"}]})
         children.append({"id": zid, "tag": tag, "position": p, "look": shape_look,
                          "components": comps, "children": kids})
