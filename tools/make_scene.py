@@ -99,7 +99,7 @@ def look(shape, color, **extra):
 
 
 # The models drawn in place of the looks' shapes (tools/make_models.py; docs/models.md).
-INSECT_SWARM = {"particleModel": "models/insect.glb", "particleScale": 0.5}
+INSECT_SWARM = {"particleModel": "models/insect_swarm.glb", "particleScale": 0.5}
 
 
 def insects_effect(oid, pos, active=False, rate=40.0):
@@ -138,8 +138,9 @@ def enemy(eid, pos, yaw, speed):
         # The insects sit beside the zone, not under it: the zone's pieces vanish before them.
         children.append(insects_effect(f"{zid}_insects", p))
         if suffix == "head":
-            # The face sprite is 1.28 units wide at 100 pixels per unit; scaled to fit the head.
-            kids.append({"id": f"{eid}_face", "position": [0, 0.02, 0.29], "scale": 0.35,
+            # The face sprite is 1.28 units wide at 100 pixels per unit; scaled to the model's
+            # head (0.5 wide), its eyes and mouth as big as they can be.
+            kids.append({"id": f"{eid}_face", "position": [0, 0.02, 0.29], "scale": 0.42,
                          "components": [{"type": "SpriteRenderer"}]})
         children.append({"id": zid, "tag": tag, "position": p, "look": shape_look,
                          "components": comps, "children": kids})
@@ -561,7 +562,7 @@ def ui(first_targets):
 def templates():
     bullet = {"id": "bullet", "tag": "Insect",
               "look": look("sphere", [0.15, 0.12, 0.05], radius=0.18, model="models/insect.glb", modelScale=1.3,
-                           trail=True, particleModel="models/insect.glb", particleScale=0.4),
+                           trail=True, particleModel="models/insect_swarm.glb", particleScale=0.4),
               "components": [
                   {"type": "Collider", "shape": "sphere", "size": [0.35, 1, 1], "isTrigger": True},
                   {"type": "Insectscript", "hitForce": 3.0},
