@@ -12,7 +12,8 @@
 namespace render {
 
 // Surface patterns the lit shader knows.
-enum class Pattern { Plain = 0, Ground = 1, Path = 2 };
+// TwoTone: a vertex's u mixes the instance's second colour (edge.rgb, at 0) with its colour (at 1).
+enum class Pattern { Plain = 0, Ground = 1, Path = 2, TwoTone = 3 };
 
 // One object drawn with a unit mesh. The layout is the instanced vertex attributes' layout.
 struct MeshInstance {
@@ -27,7 +28,7 @@ struct MeshInstance {
   glm::vec4 material;
 };
 
-enum class MeshKind { Box, Sphere, Cylinder, Capsule };
+enum class MeshKind { Box, Sphere, Cylinder, Capsule, Skeleton };
 
 // A unit mesh the builder asks for: the first three slots are always box, sphere, cylinder;
 // each capsule proportion gets its own slot after them.
@@ -61,6 +62,8 @@ struct DrawList {
 
   std::vector<std::vector<MeshInstance>> batches;  // one per mesh slot
   std::vector<RibbonDraw> ribbons;
+  // The scenery beside the drawn roads: indices into DrawListBuilder::scenery().
+  std::vector<std::size_t> scenery;
   std::vector<SpriteDraw> sprites;
   std::vector<ParticleInstance> particles;
   // Soft round shadows flat on the ground: xyz the centre, w the radius; colour's a the darkness.

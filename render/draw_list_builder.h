@@ -16,6 +16,7 @@
 #include "render/draw_list.h"
 #include "render/look_table.h"
 #include "render/mesh_builder.h"
+#include "render/scenery_set.h"
 
 namespace platform {
 class Animator;
@@ -43,7 +44,9 @@ class DrawListBuilder {
   [[nodiscard]] const std::vector<MeshSlot>& meshSlots() const noexcept { return slots_; }
   // The path ribbons' geometry, by RibbonDraw::ribbon.
   [[nodiscard]] const std::vector<MeshData>& ribbons() const noexcept { return ribbons_; }
-  // Changes whenever meshSlots() or ribbons() change, so that GPU copies know to follow.
+  // The scenery beside each road that has some, by the DrawList's scenery indices.
+  [[nodiscard]] const std::vector<ScenerySet>& scenery() const noexcept { return scenery_; }
+  // Changes whenever meshSlots(), ribbons() or scenery() change, so that GPU copies know to follow.
   [[nodiscard]] std::uint64_t geometryVersion() const noexcept { return geometryVersion_; }
 
  private:
@@ -78,6 +81,8 @@ class DrawListBuilder {
     std::uint32_t seed;
     const platform::BodyColliderMarker* marker;
     int character;
+    float gravity;  // the look's: falling particles
+    float linger;
   };
   struct ShadowCaster {
     platform::GameObject* object;
@@ -117,8 +122,13 @@ class DrawListBuilder {
   void rebuild(platform::World& world);
   void addObject(platform::GameObject& object);
   std::size_t slotFor(const Look& look);
+  std::size_t slotOfKind(MeshKind kind);
   std::size_t ribbonFor(platform::GameObject& object, platform::Spline& spline, float width);
   void addGroundArea(const platform::GameObject& object, const Look& look);
+  // Lays out the scenery of roads seen for the first time (after every object is added).
+  void addScenery(platform::World& world);
+  // The top of the highest ground under p and not above it; `fallback` where there is none.
+  [[nodiscard]] float groundTopBelow(glm::vec3 p, float fallback) const;
 
   [[nodiscard]] int characterOf(const platform::GameObject& object) const;
   void moveCharacters(double now);
@@ -153,6 +163,9 @@ class DrawListBuilder {
   std::vector<MeshSlot> slots_;
   std::vector<MeshData> ribbons_;
   std::unordered_map<std::string, std::size_t> ribbonByObject_;
+  std::vector<ScenerySet> scenery_;
+  std::unordered_map<std::string, int> sceneryByObject_;  // -1: a road without scenery
+  std::vector<int> pathScenery_;                          // by paths_ index
   std::uint64_t geometryVersion_ = 1;
   platform::Vec3 cameraPosition_{0.0f};
 };

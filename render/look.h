@@ -3,13 +3,28 @@
 // the object's own space. Looks drawn by the user-interface pass read as no 3D shape.
 #pragma once
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/math.h"
 
 namespace render {
 
-enum class LookShape { None, Box, Sphere, Capsule, Cylinder, Path };
+enum class LookShape { None, Box, Sphere, Capsule, Cylinder, Path, Skeleton };
+
+// What grows along a path look's road (its "scenery" key): how many of each kind per 10 units of
+// road on each side, and the seed that places them. The renderer places them (scenery_layout.h).
+struct SceneryDensity {
+  float trees = 0.0f;
+  float rocks = 0.0f;
+  float bushes = 0.0f;
+  float fences = 0.0f;
+  std::uint32_t seed = 1;
+  [[nodiscard]] bool any() const noexcept {
+    return trees > 0.0f || rocks > 0.0f || bushes > 0.0f || fences > 0.0f;
+  }
+};
 
 struct Look {
   LookShape shape = LookShape::None;
@@ -19,6 +34,11 @@ struct Look {
   float radius = 0.5f;     // sphere, capsule, cylinder
   float height = 2.0f;     // capsule (end to end), cylinder
   float width = 2.0f;      // path: the ribbon's width
+  SceneryDensity scenery;  // path: what stands beside it
+  // Particles of a ParticleSystem on the object fall with this acceleration and settle on the
+  // ground below, staying `linger` seconds past their lifetime (0: they buzz about in place).
+  float gravity = 0.0f;
+  float linger = 0.0f;
 };
 
 // Missing keys take the defaults above; values of the wrong kind are ignored the same way, so a
@@ -26,7 +46,8 @@ struct Look {
 [[nodiscard]] Look parseLook(const nlohmann::json& look);
 
 // The unit meshes: a box and a cylinder span -0.5..0.5 on every axis, a sphere has diameter 1, a
-// capsule has diameter 1 and a length of capsuleLength(look) along y, all centred on the origin.
+// capsule has diameter 1 and a length of capsuleLength(look) along y, all centred on the origin;
+// a skeleton is a figure's bones at their own size (skeleton_mesh.h), scaled by `size`.
 [[nodiscard]] platform::Mat4 lookMatrix(const Look& look);
 // A capsule's end-to-end length over its diameter (at least 1: shorter is a sphere).
 [[nodiscard]] float capsuleLength(const Look& look);

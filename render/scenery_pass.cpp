@@ -1,0 +1,64 @@
+#include "render/scenery_pass.h"
+
+#include "render/mesh_instances.h"
+#include "render/scenery_meshes.h"
+
+namespace render {
+
+SceneryPass::~SceneryPass() {
+  release();
+}
+
+void SceneryPass::release() {
+  for (Uploaded& u : sets_) {
+    if (u.buffer != 0) glDeleteBuffers(1, &u.buffer);
+  }
+  sets_.clear();
+}
+
+void SceneryPass::init() {
+  for (std::size_t k = 0; k < kSceneryKinds; ++k) {
+    meshes_[k].upload(makeSceneryMesh(static_cast<SceneryKind>(k)));
+    glBindVertexArray(meshes_[k].vertexArray());
+    markMeshInstanced();
+  }
+  glBindVertexArray(0);
+}
+
+void SceneryPass::upload(const std::vector<ScenerySet>& sets) {
+  release();
+  std::vector<MeshInstance> all;
+  for (const ScenerySet& set : sets) {
+    Uploaded u;
+    all.clear();
+    for (std::size_t k = 0; k < kSceneryKinds; ++k) {
+      u.first[k] = all.size();
+      u.count[k] = set.instances[k].size();
+      all.insert(all.end(), set.instances[k].begin(), set.instances[k].end());
+    }
+    if (!all.empty()) {
+      glGenBuffers(1, &u.buffer);
+      glBindBuffer(GL_ARRAY_BUFFER, u.buffer);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(MeshInstance)),
+                   all.data(), GL_STATIC_DRAW);
+    }
+    sets_.push_back(u);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void SceneryPass::draw(const std::vector<std::size_t>& sets) const {
+  for (const std::size_t index : sets) {
+    if (index >= sets_.size() || sets_[index].buffer == 0) continue;
+    const Uploaded& u = sets_[index];
+    for (std::size_t k = 0; k < kSceneryKinds; ++k) {
+      if (u.count[k] == 0) continue;
+      glBindVertexArray(meshes_[k].vertexArray());
+      pointMeshInstances(u.buffer, u.first[k]);
+      glDrawElementsInstanced(GL_TRIANGLES, meshes_[k].indexCount(), GL_UNSIGNED_SHORT, nullptr,
+                              static_cast<GLsizei>(u.count[k]));
+    }
+  }
+}
+
+}  // namespace render
