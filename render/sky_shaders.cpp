@@ -31,12 +31,10 @@ float noise(vec2 p) {
   return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
 }
 
-// The hills' height at an angle around the horizon, wrapping at a full turn.
+// The hills' height at an angle around the horizon (0..1 for a full turn): smooth noise, its
+// seam straight behind the level's start, where the camera never looks.
 float ridge(float around, float scale, float seed) {
-  float x = around * scale;
-  float a = noise(vec2(mod(x, scale), seed));
-  float b = noise(vec2(mod(x + 1.0, scale), seed));
-  return mix(a, b, fract(x));
+  return noise(vec2(around * scale, seed));
 }
 
 void main() {
@@ -56,8 +54,8 @@ void main() {
 
   // Two lines of far hills, the nearer darker; both fade into the haze at their feet.
   float around = atan(direction.x, direction.z) / 6.2831853 + 0.5;
-  float far = 0.045 + 0.05 * ridge(around, 9.0, 1.0) + 0.02 * ridge(around, 31.0, 2.0);
-  float nearer = 0.02 + 0.045 * ridge(around, 6.0, 3.0) + 0.015 * ridge(around, 23.0, 4.0);
+  float far = 0.03 + 0.09 * ridge(around, 14.0, 1.5) + 0.02 * ridge(around, 47.0, 2.5);
+  float nearer = 0.01 + 0.06 * ridge(around, 9.0, 3.5) + 0.015 * ridge(around, 33.0, 4.5);
   float haze = smoothstep(-0.02, 0.05, direction.y);
   if (direction.y < far) color = mix(uHorizon, mix(uHills, uHorizon, 0.45), haze);
   if (direction.y < nearer) color = mix(uHorizon, uHills, haze);

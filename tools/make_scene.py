@@ -399,8 +399,14 @@ def templates():
          "color": [0.8, 0.2, 0.15]},
         {"type": "Scaledown", "Timescaledown": 2}]}
     bone = [0.95, 0.93, 0.85]
-    skeleton = {"id": "skeleton", "components": [{"type": "Scaledown", "Timescaledown": 3}], "children": [
-        {"id": "skeleton_bones", "position": [0, 0.02, 0], "look": look("skeleton", bone)}]}
+    # One mesh of bones (drawn by the renderer, docs/scene-format.md). The four parts stay as
+    # empty anchors, where the skull, ribs and leg bones lie: the game's record names them.
+    skeleton = {"id": "skeleton", "look": look("skeleton", bone, size=1.25, center=[0, 0.02, -0.3]),
+                "components": [{"type": "Scaledown", "Timescaledown": 3}], "children": [
+        {"id": "skeleton_skull", "position": [0, 0.25, 0.3]},
+        {"id": "skeleton_ribs", "position": [0, 0.15, -0.4]},
+        {"id": "skeleton_bone1", "position": [0.3, 0.06, -1.0], "rotation": [0, 20, 0]},
+        {"id": "skeleton_bone2", "position": [-0.3, 0.06, -1.0], "rotation": [0, -20, 0]}]}
     return [bullet, debris, skeleton]
 
 

@@ -115,8 +115,8 @@ def road():
             edge = min(u, 1.0 - u)
             if edge < 0.09:
                 joint = (y % 16) in (0, 1)
-                stone = mix((0.62, 0.62, 0.62), (0.72, 0.72, 0.70), n)
-                colour = (0.30, 0.30, 0.30) if joint or edge < 0.012 else stone
+                stone = mix((0.50, 0.50, 0.50), (0.58, 0.58, 0.57), n)
+                colour = (0.28, 0.28, 0.28) if joint or edge < 0.012 else stone
             elif edge < 0.11:
                 colour = (0.32, 0.31, 0.30)
             # A dashed line down the middle, half of each repeat long.
