@@ -3,11 +3,14 @@
 // from frame to frame, so a steady frame allocates nothing.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/math.h"
 #include "render/particle_field.h"
+#include "render/scenery_kind.h"
 
 namespace render {
 
@@ -52,6 +55,14 @@ struct SpriteDraw {
   float alpha;
 };
 
+// The part of one road's scenery in view: for each kind of piece, a run of its instances (they
+// are kept in order along the road).
+struct SceneryDraw {
+  std::size_t set;  // index into DrawListBuilder::scenery()
+  std::array<std::uint32_t, kSceneryKinds> first{};
+  std::array<std::uint32_t, kSceneryKinds> count{};
+};
+
 struct DrawList {
   bool hasCamera = false;
   platform::Mat4 view{1.0f};
@@ -62,8 +73,8 @@ struct DrawList {
 
   std::vector<std::vector<MeshInstance>> batches;  // one per mesh slot
   std::vector<RibbonDraw> ribbons;
-  // The scenery beside the drawn roads: indices into DrawListBuilder::scenery().
-  std::vector<std::size_t> scenery;
+  // The scenery beside the drawn roads.
+  std::vector<SceneryDraw> scenery;
   std::vector<SpriteDraw> sprites;
   std::vector<ParticleInstance> particles;
   // Soft round shadows flat on the ground: xyz the centre, w the radius; colour's a the darkness.

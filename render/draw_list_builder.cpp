@@ -236,7 +236,7 @@ void DrawListBuilder::addScenery(platform::World& world) {
         std::vector<GroundPatch> ground;
         for (const GroundArea& g : ground_) ground.push_back({g.min, g.max, g.top});
         const SceneryPlan plan = planScenery(world, *p.spline, *look, kPathLeadIn, ground);
-        scenery_.push_back(scenerySetOf(layOutScenery(plan)));
+        scenery_.push_back(scenerySetOf(layOutScenery(plan), plan));
         ++geometryVersion_;
         index = static_cast<int>(scenery_.size()) - 1;
       }
@@ -414,7 +414,10 @@ void DrawListBuilder::gatherPaths(DrawList& out) const {
       if (f->gameObject().activeInHierarchy() && f->spline.get() == p.spline) followed = true;
     }
     if (!followed) continue;
-    if (pathScenery_[i] >= 0) out.scenery.push_back(static_cast<std::size_t>(pathScenery_[i]));
+    if (pathScenery_[i] >= 0) {
+      const auto set = static_cast<std::size_t>(pathScenery_[i]);
+      out.scenery.push_back(sceneryInView(scenery_[set], set, cameraPosition_));
+    }
     // The ribbon is made from the curve in world space.
     out.ribbons.push_back({p.ribbon, instanceFor(platform::Mat4(1.0f), p.color, Pattern::Path)});
   }

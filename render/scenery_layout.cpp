@@ -200,11 +200,14 @@ std::vector<SceneryItem> layOutScenery(const SceneryPlan& plan) {
           if (!clear) continue;
           const float shade = 0.85f + 0.3f * unit(plan.density.seed, kindSide, i, 4);
           const glm::vec3 colour = colourOf(kind, shade, unit(plan.density.seed, kindSide, i, 5));
-          items.push_back({kind, foot, yaw, scale, colour});
+          items.push_back({kind, foot, yaw, scale, colour, d});
         }
       }
     }
   }
+  std::stable_sort(items.begin(), items.end(), [](const SceneryItem& a, const SceneryItem& b) {
+    return a.kind != b.kind ? a.kind < b.kind : a.along < b.along;
+  });
   return items;
 }
 

@@ -11,11 +11,9 @@
 
 #include "platform/math.h"
 #include "render/look.h"
+#include "render/scenery_kind.h"
 
 namespace render {
-
-enum class SceneryKind { Tree = 0, Rock = 1, Bush = 2, Fence = 3 };
-inline constexpr std::size_t kSceneryKinds = 4;
 
 struct SceneryItem {
   SceneryKind kind;
@@ -23,6 +21,7 @@ struct SceneryItem {
   float yaw;           // radians about y
   float scale;         // of the unit piece (scenery_meshes.h)
   glm::vec3 color;
+  float along;  // how far along the road it stands beside
 };
 
 // A segment the camera looks along; nothing may stand in it.
@@ -52,6 +51,7 @@ struct SceneryPlan {
 [[nodiscard]] float sceneryRadius(SceneryKind kind) noexcept;
 [[nodiscard]] float sceneryHeight(SceneryKind kind) noexcept;
 
+// In order of kind, then of distance along the road.
 [[nodiscard]] std::vector<SceneryItem> layOutScenery(const SceneryPlan& plan);
 
 }  // namespace render

@@ -25,16 +25,17 @@ glm::mat4 placed(glm::vec3 at, glm::vec3 size) {
 
 MeshData tree() {
   MeshData m;
-  append(m, makeCylinder(8), placed({0.0f, 0.8f, 0.0f}, {0.32f, 1.6f, 0.32f}), 0.0f);
-  const MeshData blob = makeSphere(7, 12);
+  // Few triangles a piece: a level stands a few hundred of them, and llvmpipe and phones shade
+  // their vertices on the CPU or a small GPU.
+  append(m, makeCylinder(6), placed({0.0f, 0.8f, 0.0f}, {0.32f, 1.6f, 0.32f}), 0.0f);
+  const MeshData blob = makeSphere(5, 9);
   append(m, blob, placed({0.0f, 2.35f, 0.0f}, {2.3f, 1.9f, 2.3f}), 1.0f);
-  append(m, blob, placed({0.45f, 2.1f, 0.3f}, {1.4f, 1.2f, 1.4f}), 1.0f);
-  append(m, blob, placed({-0.3f, 3.3f, -0.15f}, {1.5f, 1.5f, 1.5f}), 1.0f);
+  append(m, blob, placed({-0.25f, 3.3f, -0.1f}, {1.5f, 1.5f, 1.5f}), 1.0f);
   return m;
 }
 
 MeshData rock() {
-  MeshData m = makeSphere(5, 8);
+  MeshData m = makeSphere(4, 7);
   // A lumpy, flattened stone: each vertex pushed in or out by a fixed pattern around it.
   for (Vertex& v : m.vertices) {
     const glm::vec3 n = glm::normalize(v.normal);
@@ -48,10 +49,9 @@ MeshData rock() {
 
 MeshData bush() {
   MeshData m;
-  const MeshData blob = makeSphere(6, 10);
+  const MeshData blob = makeSphere(4, 8);
   append(m, blob, placed({0.0f, 0.42f, 0.0f}, {1.1f, 0.9f, 1.1f}), 1.0f);
   append(m, blob, placed({0.45f, 0.3f, 0.15f}, {0.75f, 0.6f, 0.75f}), 1.0f);
-  append(m, blob, placed({-0.4f, 0.32f, -0.1f}, {0.8f, 0.65f, 0.8f}), 1.0f);
   return m;
 }
 

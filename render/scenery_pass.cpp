@@ -1,5 +1,7 @@
 #include "render/scenery_pass.h"
 
+#include <algorithm>
+
 #include "render/mesh_instances.h"
 #include "render/scenery_meshes.h"
 
@@ -47,16 +49,17 @@ void SceneryPass::upload(const std::vector<ScenerySet>& sets) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void SceneryPass::draw(const std::vector<std::size_t>& sets) const {
-  for (const std::size_t index : sets) {
-    if (index >= sets_.size() || sets_[index].buffer == 0) continue;
-    const Uploaded& u = sets_[index];
+void SceneryPass::draw(const std::vector<SceneryDraw>& draws) const {
+  for (const SceneryDraw& d : draws) {
+    if (d.set >= sets_.size() || sets_[d.set].buffer == 0) continue;
+    const Uploaded& u = sets_[d.set];
     for (std::size_t k = 0; k < kSceneryKinds; ++k) {
-      if (u.count[k] == 0) continue;
+      const std::size_t count = std::min<std::size_t>(d.count[k], u.count[k]);
+      if (count == 0 || d.first[k] + count > u.count[k]) continue;
       glBindVertexArray(meshes_[k].vertexArray());
-      pointMeshInstances(u.buffer, u.first[k]);
+      pointMeshInstances(u.buffer, u.first[k] + d.first[k]);
       glDrawElementsInstanced(GL_TRIANGLES, meshes_[k].indexCount(), GL_UNSIGNED_SHORT, nullptr,
-                              static_cast<GLsizei>(u.count[k]));
+                              static_cast<GLsizei>(count));
     }
   }
 }

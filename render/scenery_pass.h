@@ -23,8 +23,8 @@ class SceneryPass {
   void init();
   // Copies every set's instances to the GPU (each set in its own buffer).
   void upload(const std::vector<ScenerySet>& sets);
-  // With the lit program in use and its uniforms set: the sets listed, by index.
-  void draw(const std::vector<std::size_t>& sets) const;
+  // With the lit program in use and its uniforms set: the runs of instances listed.
+  void draw(const std::vector<SceneryDraw>& draws) const;
 
  private:
   struct Uploaded {

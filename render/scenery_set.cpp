@@ -1,5 +1,6 @@
 #include "render/scenery_set.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -119,8 +120,14 @@ SceneryPlan planScenery(platform::World& world, platform::Spline& road,
   return plan;
 }
 
-ScenerySet scenerySetOf(const std::vector<SceneryItem>& items) {
+ScenerySet scenerySetOf(const std::vector<SceneryItem>& items, const SceneryPlan& plan) {
   ScenerySet set;
+  float along = -plan.leadIn;
+  for (std::size_t i = 0; i < plan.road.size(); ++i) {
+    if (i > 0) along += glm::distance(plan.road[i - 1], plan.road[i]);
+    set.road.emplace_back(plan.road[i].x, plan.road[i].z);
+    set.roadAlong.push_back(along);
+  }
   for (const SceneryItem& item : items) {
     glm::mat4 model = glm::translate(glm::mat4(1.0f), item.position);
     model = glm::rotate(model, item.yaw, glm::vec3(0, 1, 0));
@@ -134,8 +141,36 @@ ScenerySet scenerySetOf(const std::vector<SceneryItem>& items) {
     m.edge = glm::vec4(kSceneryTrunkColor, 0.0f);
     m.material = glm::vec4(static_cast<float>(Pattern::TwoTone), 0.0f, 0.0f, 0.0f);
     set.instances[static_cast<std::size_t>(item.kind)].push_back(m);
+    set.along[static_cast<std::size_t>(item.kind)].push_back(item.along);
   }
   return set;
+}
+
+SceneryDraw sceneryInView(const ScenerySet& set, std::size_t index, glm::vec3 eye) {
+  SceneryDraw draw;
+  draw.set = index;
+  // Where along the road the camera is: at its nearest point (the road's first point counts
+  // from 0, the lead-in behind it below 0).
+  float at = 0.0f;
+  float nearest = 1e30f;
+  const glm::vec2 flat{eye.x, eye.z};
+  for (std::size_t i = 0; i < set.road.size(); ++i) {
+    const float d = glm::distance(set.road[i], flat);
+    if (d < nearest) {
+      nearest = d;
+      at = set.roadAlong[i];
+    }
+  }
+  // Before the road's start, the camera is counted as standing at it.
+  at = std::max(at, 0.0f);
+  for (std::size_t k = 0; k < kSceneryKinds; ++k) {
+    const std::vector<float>& along = set.along[k];
+    const auto first = std::lower_bound(along.begin(), along.end(), at - kSceneryBehind);
+    const auto last = std::upper_bound(first, along.end(), at + kSceneryAhead);
+    draw.first[k] = static_cast<std::uint32_t>(first - along.begin());
+    draw.count[k] = static_cast<std::uint32_t>(last - first);
+  }
+  return draw;
 }
 
 }  // namespace render

@@ -243,7 +243,7 @@ def scenery(index):
     """What grows beside level `index`'s road, per 10 units on each side; the renderer places it
     off the road and out of the camera's view of each stop (docs/scene-format.md)."""
     return {"seed": index + 1, "trees": round(0.9 + 0.15 * (index % 4), 2),
-            "rocks": round(0.5 + 0.1 * (index % 3), 2), "bushes": 1.0,
+            "rocks": round(0.5 + 0.1 * (index % 3), 2), "bushes": 0.8,
             "fences": 0.0 if index % 3 == 2 else 0.6}
 
 
