@@ -43,8 +43,8 @@ GL_APICALL void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum ty
 }
 GL_APICALL void GL_APIENTRY glDrawArraysInstanced(GLenum mode, GLint first, GLsizei count,
                                                   GLsizei instances) {
-  static auto real = gl_draw_counter::driver<void (*)(GLenum, GLint, GLsizei, GLsizei)>(
-      "glDrawArraysInstanced");
+  static auto real =
+      gl_draw_counter::driver<void (*)(GLenum, GLint, GLsizei, GLsizei)>("glDrawArraysInstanced");
   gl_draw_counter::count(mode, count, instances);
   real(mode, first, count, instances);
 }

@@ -178,9 +178,9 @@ void DrawListBuilder::addObject(platform::GameObject& object) {
     return;
   }
   const bool ground = object.tag() == kGroundTag;
-  const Pattern pattern = ground                                  ? Pattern::Ground
+  const Pattern pattern = ground                               ? Pattern::Ground
                           : look->shape == LookShape::Skeleton ? Pattern::TwoTone
-                                                                 : Pattern::Plain;
+                                                               : Pattern::Plain;
   drawables_.push_back({&object, lookMatrix(*look), lookHalfExtent(*look),
                         look->shape == LookShape::Sphere, look->color, slotFor(*look), pattern,
                         dissolve, marker, character});

@@ -50,8 +50,8 @@ glm::vec3 fallenPosition(const ParticleLook& look, std::uint32_t seed, std::int6
   const float a = kTwoPi * unitRandom(seed, k, 1);
   // Denser in the middle of the heap, as a pile of bits is.
   const float out = heapOf(look) * std::sqrt(unitRandom(seed, k, 2));
-  const float rest = look.floor + look.size * (0.4f + 1.6f * unitRandom(seed, k, 6) *
-                                                          (1.0f - out / heapOf(look)));
+  const float rest =
+      look.floor + look.size * (0.4f + 1.6f * unitRandom(seed, k, 6) * (1.0f - out / heapOf(look)));
   const float g = look.gravity;
   const float up = g * kPopSeconds * (0.5f + unitRandom(seed, k, 0));
   const float drop = std::max(0.0f, origin.y - rest);
@@ -61,7 +61,8 @@ glm::vec3 fallenPosition(const ParticleLook& look, std::uint32_t seed, std::int6
   const float t = std::min(age, fall);
   const float along = fall > 0.0f ? t / fall : 1.0f;
   const float y = landed ? rest : origin.y + up * t - 0.5f * g * t * t;
-  return {origin.x + std::cos(a) * out * along, std::max(y, rest), origin.z + std::sin(a) * out * along};
+  return {origin.x + std::cos(a) * out * along, std::max(y, rest),
+          origin.z + std::sin(a) * out * along};
 }
 }  // namespace
 
@@ -116,7 +117,8 @@ std::size_t appendParticles(const ParticleTiming& timing, const ParticleLook& lo
       const float size = look.size * (0.7f + 0.6f * unitRandom(seed, k, 4)) * grow * fade;
       // Landed bits lie in the shade of the heap.
       const float shade = (0.8f + 0.4f * unitRandom(seed, k, 5)) * (landed ? 0.8f : 1.0f);
-      out.push_back({glm::vec4(position, size), glm::vec4(glm::min(look.color * shade, 1.0f), 1.0f)});
+      out.push_back(
+          {glm::vec4(position, size), glm::vec4(glm::min(look.color * shade, 1.0f), 1.0f)});
       ++added;
       continue;
     }

@@ -32,7 +32,8 @@ std::uint32_t mixBits(std::uint32_t x) noexcept {
 
 // A number in [0, 1) for draw `which` of piece `index` of a kind and side.
 float unit(std::uint32_t seed, std::uint32_t kindSide, std::uint32_t index, std::uint32_t which) {
-  const std::uint32_t h = mixBits(seed ^ mixBits(kindSide * 0x9e3779b9u ^ mixBits(index * 16u + which)));
+  const std::uint32_t h =
+      mixBits(seed ^ mixBits(kindSide * 0x9e3779b9u ^ mixBits(index * 16u + which)));
   return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
 }
 
@@ -75,7 +76,8 @@ struct Road {
     for (std::size_t i = 1; i < points.size(); ++i) {
       const glm::vec2 a{points[i - 1].x, points[i - 1].z}, b{points[i].x, points[i].z};
       const glm::vec2 ab = b - a;
-      const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-8f), 0.0f, 1.0f);
+      const float t =
+          std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-8f), 0.0f, 1.0f);
       best = std::min(best, glm::distance(p, a + ab * t));
     }
     return best;
@@ -125,9 +127,9 @@ float sceneryRadius(SceneryKind kind) noexcept {
     case SceneryKind::Tree:
       return 1.3f;
     case SceneryKind::Rock:
-      return 0.7f;
+      return 0.85f;
     case SceneryKind::Bush:
-      return 0.7f;
+      return 0.9f;
     case SceneryKind::Fence:
       break;
   }

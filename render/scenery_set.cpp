@@ -11,8 +11,8 @@
 #include "flow/level_manager.h"
 #include "platform/camera.h"
 #include "platform/spline.h"
-#include "runner/gameevent.h"
 #include "render/scenery_meshes.h"
+#include "runner/gameevent.h"
 
 namespace render {
 
@@ -64,8 +64,8 @@ bool cameraOffset(platform::World& world, glm::vec3& offset) {
 }
 }  // namespace
 
-SceneryPlan planScenery(platform::World& world, platform::Spline& road,
-                        const Look& look, float leadIn, const std::vector<GroundPatch>& ground) {
+SceneryPlan planScenery(platform::World& world, platform::Spline& road, const Look& look,
+                        float leadIn, const std::vector<GroundPatch>& ground) {
   SceneryPlan plan;
   plan.road = road.curve().samples();
   plan.roadWidth = look.width;
@@ -108,7 +108,8 @@ SceneryPlan planScenery(platform::World& world, platform::Spline& road,
     glm::vec3 flat = stop.forward;
     flat.y = 0.0f;
     flat = glm::length(flat) > 1e-4f ? glm::normalize(flat) : glm::vec3(0, 0, 1);
-    for (const Eye& e : kEyes) eyes.push_back(stop.position - flat * e.behind + glm::vec3(0, e.above, 0));
+    for (const Eye& e : kEyes)
+      eyes.push_back(stop.position - flat * e.behind + glm::vec3(0, e.above, 0));
     if (haveOffset) eyes.emplace_back(stop.pose * glm::vec4(offset, 1.0f));
     for (const glm::vec3& person : people) {
       if (glm::distance(person, stop.position) > kStopReach) continue;

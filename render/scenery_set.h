@@ -37,7 +37,8 @@ inline constexpr float kSceneryAhead = 130.0f;
                                       const std::vector<GroundPatch>& ground);
 
 // `items` as layOutScenery gives them; `plan` the one they were laid out from.
-[[nodiscard]] ScenerySet scenerySetOf(const std::vector<SceneryItem>& items, const SceneryPlan& plan);
+[[nodiscard]] ScenerySet scenerySetOf(const std::vector<SceneryItem>& items,
+                                      const SceneryPlan& plan);
 
 // The runs of each kind of `set` to draw for a camera at `eye`; allocates nothing.
 [[nodiscard]] SceneryDraw sceneryInView(const ScenerySet& set, std::size_t index, glm::vec3 eye);

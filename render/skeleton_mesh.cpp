@@ -78,8 +78,7 @@ class Builder {
       const float a = kPi * (0.08f + 0.84f * static_cast<float>(i) / kPieces);
       // Ribs sweep back a little towards the sides, as real ones do.
       const float side = std::cos(a);
-      const glm::vec3 p{halfWidth * side, 0.04f + height * std::sin(a),
-                        z - 0.05f * std::abs(side)};
+      const glm::vec3 p{halfWidth * side, 0.04f + height * std::sin(a), z - 0.05f * std::abs(side)};
       if (i > 0) rod(previous, p, radius);
       previous = p;
     }
@@ -127,8 +126,9 @@ MeshData build() {
     b.bone(shoulder, elbow, 0.028f);
     b.bone(elbow, wrist, 0.024f);
     for (int f = -1; f <= 1; ++f) {
-      b.rod(wrist, wrist + glm::vec3(s * 0.03f * static_cast<float>(f + 1), 0.0f,
-                                     -0.1f + 0.01f * static_cast<float>(f)),
+      b.rod(wrist,
+            wrist + glm::vec3(s * 0.03f * static_cast<float>(f + 1), 0.0f,
+                              -0.1f + 0.01f * static_cast<float>(f)),
             0.012f);
     }
     // Legs straight down from the hips, feet turned out.

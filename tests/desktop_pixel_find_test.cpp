@@ -196,8 +196,8 @@ class DesktopPixelFind : public ::testing::Test {
     const fs::path err = dir / (name + ".err");
     const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' " + quote(DESKTOP_BINARY) +
                                 " --screenshot " + quote(png.string()) + " --frames " +
-                                std::to_string(frames) + " --scene " + quote(scene) +
-                                " --input " + quote(script) + " >/dev/null 2>" + quote(err.string());
+                                std::to_string(frames) + " --scene " + quote(scene) + " --input " +
+                                quote(script) + " >/dev/null 2>" + quote(err.string());
     int code = -1;
     // Parallel tests may pick the same free display number; xvfb-run then fails to start.
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -255,8 +255,8 @@ TEST_F(DesktopPixelFind, EnemyHostageAndThrownInsectAreDrawnWhereTheCameraPutsTh
     Rect rect;
     float coverage;  // the least part of its rectangle it must cover
   };
-  const std::set<std::string> zoneTags{"Rass",       "Kricha",     "Yeddroite",
-                                       "Yedgauche",  "Rjaldroite", "Rjalgauche"};
+  const std::set<std::string> zoneTags{"Rass",      "Kricha",     "Yeddroite",
+                                       "Yedgauche", "Rjaldroite", "Rjalgauche"};
   const Subject subjects[] = {
       {"the enemy", projectedColliders(world, *enemy, zoneTags), 0.3f},
       {"the hostage", projectedColliders(world, *hostage, {"Hostage"}, 0.35f), 0.3f},
@@ -307,9 +307,9 @@ TEST_F(DesktopPixelFind, EnemyHostageAndThrownInsectAreDrawnWhereTheCameraPutsTh
     for (int x = 0; x < kWidth; ++x) {
       if (!differs(shot, hidden, x, y)) continue;
       ++drawn;
-      const bool near = std::any_of(std::begin(subjects), std::end(subjects), [&](const Subject& s) {
-        return s.rect.grown(6.0f, 0.25f).contains(x, y);
-      });
+      const bool near =
+          std::any_of(std::begin(subjects), std::end(subjects),
+                      [&](const Subject& s) { return s.rect.grown(6.0f, 0.25f).contains(x, y); });
       if (!near) ++astray;
     }
   }
