@@ -10,6 +10,9 @@
 #include "platform/spline.h"
 #include "platform/views.h"
 #include "platform/world.h"
+#if INSECT_HAVE_RENDER
+#include "render/draw_list_builder.h"
+#endif
 
 namespace {
 std::atomic<bool> counting{false};
@@ -67,5 +70,37 @@ TEST(SteadyFrames, RunningBetweenStopsAllocatesNothing) {
   EXPECT_EQ(allocationsDuring(world, 30), 0);
   EXPECT_GT(follower->distance(), before + 5.0f) << "the stretch measured must be a run";
 }
+
+#if INSECT_HAVE_RENDER
+// What the renderer gathers each frame (draw list, particles, the scenery in view) reuses its
+// buffers: drawing a running level, frame after frame, allocates nothing either.
+TEST(SteadyFrames, GatheringWhatToDrawAllocatesNothing) {
+  if (!COUNTING_ALLOCATOR) GTEST_SKIP() << "allocations are not counted in the sanitizer build";
+  game::registerGameTypes();
+  platform::WorldOptions options;
+  options.warn = [](const std::string&) {};
+  platform::World world(options);
+  world.recorder().setKeeping(false);
+  world.load(platform::loadSceneFile(std::string(ASSETS_DIR) + "/game.json"));
+  render::DrawListBuilder builder;
+  render::DrawList list;
+  world.step();
+  ASSERT_TRUE(platform::pressControl(world, "play"));
+  for (int i = 0; i < 30; ++i) {
+    world.step();
+    builder.build(world, list);
+  }
+  ASSERT_FALSE(list.scenery.empty()) << "the level's scenery is part of what is measured";
+  // The game's own steps are counted by the test above; here only the gathering.
+  allocations = 0;
+  for (int i = 0; i < 30; ++i) {
+    world.step();
+    counting = true;
+    builder.build(world, list);
+    counting = false;
+  }
+  EXPECT_EQ(allocations.load(), 0);
+}
+#endif
 
 }  // namespace
