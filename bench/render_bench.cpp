@@ -17,9 +17,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "app/sim/autoplay.h"
-#include "bench/gl_draw_counter.h"
 #include "flow/game_types.h"
 #include "flow/level_manager.h"
 #include "platform/game_object.h"
@@ -165,20 +165,20 @@ void renderFrames(benchmark::State& state, int warmUp, bool stepTheGame) {
     game.world->step();
   }
   gl->framebuffer.bind();
-  std::uint64_t frames = 0;
-  std::uint64_t mostCalls = 0;
-  const std::uint64_t callsBefore = gl_draw_counter::drawCalls;
-  const std::uint64_t trianglesBefore = gl_draw_counter::triangles;
+  double drawCalls = 0.0, triangles = 0.0, frames = 0.0, mostCalls = 0.0;
   for (auto _ : state) {
-    const std::uint64_t callsAtStart = gl_draw_counter::drawCalls;
     if (stepTheGame) {
       game.bot->beforeStep();
       game.world->step();
     }
     renderer.draw(*game.world, kWidth, kHeight);
     glFinish();
-    ++frames;
-    mostCalls = std::max(mostCalls, gl_draw_counter::drawCalls - callsAtStart);
+    if constexpr (std::is_same_v<Pass, render::Renderer>) {
+      drawCalls += renderer.lastSceneDrawCalls();
+      mostCalls = std::max(mostCalls, static_cast<double>(renderer.lastSceneDrawCalls()));
+      triangles += static_cast<double>(renderer.lastSceneTriangles());
+      frames += 1.0;
+    }
     if (game.finished) {
       state.PauseTiming();
       game.start(level, ++seed);
@@ -187,13 +187,10 @@ void renderFrames(benchmark::State& state, int warmUp, bool stepTheGame) {
   }
   state.counters["level_index"] = level;
   state.counters["objects"] = static_cast<double>(game.world->objects().size());
-  if (frames > 0) {
-    const auto perFrame = [frames](std::uint64_t n) {
-      return static_cast<double>(n) / static_cast<double>(frames);
-    };
-    state.counters["draw_calls"] = perFrame(gl_draw_counter::drawCalls - callsBefore);
-    state.counters["most_draw_calls"] = static_cast<double>(mostCalls);
-    state.counters["triangles"] = perFrame(gl_draw_counter::triangles - trianglesBefore);
+  if (frames > 0.0) {
+    state.counters["scene_draw_calls"] = drawCalls / frames;
+    state.counters["most_draw_calls"] = mostCalls;
+    state.counters["triangles"] = triangles / frames;
   }
 }
 

@@ -17,7 +17,9 @@ void AnimationEvent::describeFields(StructBuilder<AnimationEvent>& b) {
 
 void Animator::setBool(const std::string& name, bool value) {
   bools_[name] = value;
-  world().recorder().record("anim.bool", gameObject().id(), {{"name", name}, {"value", value}});
+  world().recorder().record("anim.bool", gameObject().id(), [&] {
+    return nlohmann::json{{"name", name}, {"value", value}};
+  });
 }
 
 bool Animator::getBool(const std::string& name) const {
@@ -27,7 +29,9 @@ bool Animator::getBool(const std::string& name) const {
 
 void Animator::setTrigger(const std::string& name) {
   ++triggers_[name];
-  world().recorder().record("anim.trigger", gameObject().id(), {{"name", name}});
+  world().recorder().record("anim.trigger", gameObject().id(), [&] {
+    return nlohmann::json{{"name", name}};
+  });
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (events[i].trigger == name) pending_.push_back({i, 0.0, world().frame()});
   }
@@ -40,7 +44,9 @@ int Animator::triggerCount(const std::string& name) const {
 
 void Animator::setSpeed(float speed) {
   speed_ = speed;
-  world().recorder().record("anim.speed", gameObject().id(), {{"speed", speed}});
+  world().recorder().record("anim.speed", gameObject().id(), [&] {
+    return nlohmann::json{{"speed", speed}};
+  });
 }
 
 void Animator::update() {

@@ -10,6 +10,8 @@ void DrawList::clear() noexcept {
   sprites.clear();
   particles.clear();
   shadows.clear();
+  models.clear();
+  joints.clear();
 }
 
 std::size_t DrawList::meshInstanceCount() const noexcept {

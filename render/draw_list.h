@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/model_file.h"
 #include "render/particle_field.h"
 #include "render/scenery_kind.h"
 
@@ -31,13 +32,34 @@ struct MeshInstance {
   glm::vec4 material;
 };
 
-enum class MeshKind { Box, Sphere, Cylinder, Capsule, Skeleton };
+enum class MeshKind { Box, Sphere, Cylinder, Capsule, Model, Skeleton };
 
 // A unit mesh the builder asks for: the first three slots are always box, sphere, cylinder;
-// each capsule proportion gets its own slot after them.
+// each capsule proportion and each static model gets its own slot after them.
 struct MeshSlot {
   MeshKind kind;
   float capsuleLength = 1.0f;
+  std::size_t model = 0;  // index into DrawListBuilder::models(), for MeshKind::Model
+};
+
+// A character model has at most this many parts with their own dissolve (part 0 is the rest).
+inline constexpr std::size_t kMaxModelParts = 8;
+
+// One skinned character model, posed: its skinning matrices are DrawList::joints from
+// firstJoint on.
+struct ModelDraw {
+  std::size_t model;  // index into DrawListBuilder::models()
+  glm::mat4 world;
+  glm::mat3 normal;
+  glm::vec4 tint;
+  std::size_t firstJoint;
+  std::size_t jointCount;
+  std::array<float, platform::kMaxModelJoints> jointPart;
+  // As MeshInstance::dissolve, edge and material.y, per part.
+  std::array<glm::vec4, kMaxModelParts> partDissolve;
+  std::array<glm::vec4, kMaxModelParts> partEdge;
+  std::array<float, kMaxModelParts> partFar;
+  std::size_t triangles;
 };
 
 struct RibbonDraw {
@@ -79,6 +101,8 @@ struct DrawList {
   std::vector<ParticleInstance> particles;
   // Soft round shadows flat on the ground: xyz the centre, w the radius; colour's a the darkness.
   std::vector<ParticleInstance> shadows;
+  std::vector<ModelDraw> models;
+  std::vector<glm::mat4> joints;
 
   void clear() noexcept;
   [[nodiscard]] std::size_t meshInstanceCount() const noexcept;

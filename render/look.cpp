@@ -63,11 +63,25 @@ void readScenery(const nlohmann::json& j, SceneryDensity& out) {
     out.seed = static_cast<std::uint32_t>(seed->get<std::int64_t>());
   }
 }
+
+void readText(const nlohmann::json& j, const char* key, std::string& out) {
+  auto it = j.find(key);
+  if (it != j.end() && it->is_string()) out = it->get<std::string>();
+}
 }  // namespace
 
 Look parseLook(const nlohmann::json& look) {
   Look l;
   if (!look.is_object()) return l;
+  readText(look, "model", l.model);
+  readText(look, "part", l.part);
+  readText(look, "particleModel", l.particleModel);
+  readText(look, "bubble", l.bubble);
+  readNumber(look, "modelScale", l.modelScale);
+  if (auto it = look.find("trail"); it != look.end() && it->is_boolean()) l.trail = it->get<bool>();
+  l.modelScale = std::abs(l.modelScale);
+  readNumber(look, "particleScale", l.particleScale);
+  l.particleScale = std::abs(l.particleScale);
   auto shape = look.find("shape");
   if (shape != look.end() && shape->is_string()) l.shape = shapeNamed(shape->get<std::string>());
   readColor(look, l.color);
@@ -112,6 +126,10 @@ platform::Mat4 lookMatrix(const Look& look) {
       break;
   }
   return platform::Mat4(1.0f);
+}
+
+platform::Mat4 modelLookMatrix(const Look& look) {
+  return glm::scale(glm::translate(platform::Mat4(1.0f), look.center), glm::vec3(look.modelScale));
 }
 
 glm::vec3 lookHalfExtent(const Look& look) {

@@ -20,8 +20,8 @@ void LookTable::build(const platform::SceneDescription& scene) {
 void LookTable::add(const platform::ObjectDescription& d) {
   if (!d.look.is_null()) {
     Look look = parseLook(d.look);
-    // A look without a 3D shape still matters when it makes its particles fall.
-    if (look.shape != LookShape::None || look.gravity > 0.0f) looks_.insert_or_assign(d.id, look);
+    // Falling particles (gravity) count as drawn too: see Look::drawn.
+    if (look.drawn()) looks_.insert_or_assign(d.id, look);
   }
   for (const auto& child : d.children) add(child);
 }

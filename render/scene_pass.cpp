@@ -19,6 +19,7 @@
 #include "render/skeleton_mesh.h"
 #include "render/sky_shaders.h"
 #include "render/surface_textures.h"
+#include "render/skinned_mesh.h"
 #include "render/texture_cache.h"
 
 namespace render {
@@ -52,6 +53,7 @@ MeshData meshFor(const MeshSlot& slot, int lod) {
     case MeshKind::Skeleton:
       return makeSkeleton();
     case MeshKind::Capsule:
+    case MeshKind::Model:  // drawn from its own mesh; never asked for here
       break;
   }
   return makeCapsule(slot.capsuleLength, d.capsuleCapRings, d.segments);
@@ -85,11 +87,14 @@ void setVec3(GLint location, glm::vec3 v) {
 struct ScenePass::Impl {
   ShaderProgram sky;
   ShaderProgram lit;
+  ShaderProgram skinned;
   ShaderProgram sprite;
   ShaderProgram particle;
   GpuMesh quad;
-  std::vector<GpuMesh> meshes;   // by mesh slot
-  std::vector<GpuMesh> ribbons;  // by ribbon index
+  std::vector<GpuMesh> meshes;      // by mesh slot
+  std::vector<GpuMesh> ribbons;     // by ribbon index
+  std::vector<SkinnedMesh> models;  // by model index
+  std::size_t uploadedModels = 0;
   std::uint64_t geometryVersion = 0;
   int lod = 0;
   GLuint instanceBuffer = 0;
@@ -102,6 +107,11 @@ struct ScenePass::Impl {
 
   DrawListBuilder builder;
   DrawList list;
+  ScenePass::FrameStats stats;
+  void counted(GLsizei indices, std::size_t instances) {
+    ++stats.drawCalls;
+    stats.triangles += static_cast<std::size_t>(indices) / 3 * instances;
+  }
   std::vector<MeshInstance> staging;  // every batch, then every ribbon, in draw order
 
   struct SkyUniforms {
@@ -111,6 +121,11 @@ struct ScenePass::Impl {
     GLint viewProjection, cameraPosition, towardsSun, sunColor, skyAmbient, groundAmbient, fogColor,
         fogRange, groundTexture, roadTexture;
   } litU{};
+  struct SkinnedUniforms {
+    GLint viewProjection, model, normalMatrix, tint, joints, jointPart, partDissolve, partEdge,
+        partFar, cameraPosition, towardsSun, sunColor, skyAmbient, groundAmbient, fogColor,
+        fogRange;
+  } skinU{};
   struct SpriteUniforms {
     GLint viewProjection, center, size, pivot, right, up, uvRect, towardsEye, texture, alpha;
   } spriteU{};
@@ -129,6 +144,7 @@ struct ScenePass::Impl {
   void draw(platform::World& world);
   void drawSky(const glm::mat4& viewProjection);
   void drawMeshes(const glm::mat4& viewProjection);
+  void drawModels(const glm::mat4& viewProjection);
   void drawShadowsAndParticles(const glm::mat4& viewProjection);
   void drawSprites(const glm::mat4& viewProjection);
 };
@@ -136,6 +152,9 @@ struct ScenePass::Impl {
 bool ScenePass::Impl::init(const std::string& assetsDir, std::string* error) {
   if (!sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
   if (!lit.build("lit", shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+  if (!skinned.build("skinned", shaders::kSkinnedVertex, shaders::kLitFragment, error)) {
+    return false;
+  }
   if (!sprite.build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) {
     return false;
   }
@@ -149,6 +168,14 @@ bool ScenePass::Impl::init(const std::string& assetsDir, std::string* error) {
           lit.uniform("uSkyAmbient"),     lit.uniform("uGroundAmbient"),
           lit.uniform("uFogColor"),       lit.uniform("uFogRange"),
           lit.uniform("uGroundTexture"),  lit.uniform("uRoadTexture")};
+  skinU = {skinned.uniform("uViewProjection"), skinned.uniform("uModel"),
+           skinned.uniform("uNormalMatrix"),   skinned.uniform("uTint"),
+           skinned.uniform("uJoints"),         skinned.uniform("uJointPart"),
+           skinned.uniform("uPartDissolve"),   skinned.uniform("uPartEdge"),
+           skinned.uniform("uPartFar"),        skinned.uniform("uCameraPosition"),
+           skinned.uniform("uTowardsSun"),     skinned.uniform("uSunColor"),
+           skinned.uniform("uSkyAmbient"),     skinned.uniform("uGroundAmbient"),
+           skinned.uniform("uFogColor"),       skinned.uniform("uFogRange")};
   spriteU = {sprite.uniform("uViewProjection"), sprite.uniform("uCenter"),
              sprite.uniform("uSize"),           sprite.uniform("uPivot"),
              sprite.uniform("uRight"),          sprite.uniform("uUp"),
@@ -168,6 +195,9 @@ bool ScenePass::Impl::init(const std::string& assetsDir, std::string* error) {
   textures.setAssetsDir(assetsDir);
   surfaces.load(assetsDir);
   scenery.init();
+  builder.setAssetsDir(assetsDir);
+  // The unit meshes have no vertex colour: the attribute reads as this constant white.
+  glVertexAttrib4f(kModelColorAttribute, 1.0f, 1.0f, 1.0f, 1.0f);
   staging.reserve(1024);
   syncGeometry();
   return true;
@@ -179,8 +209,22 @@ void ScenePass::Impl::syncGeometry() {
   const auto& slots = builder.meshSlots();
   // New slots and ribbons are rare (a scene load, a new capsule proportion): everything is
   // uploaded again then.
+  const ModelLibrary& library = builder.models();
+  if (models.size() < library.size()) models.resize(library.size());
+  for (; uploadedModels < library.size(); ++uploadedModels) {
+    if (library.at(uploadedModels).usable())
+      models[uploadedModels].upload(library.at(uploadedModels).data);
+  }
   meshes.resize(slots.size());
   for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].kind == MeshKind::Model) {
+      // A static model is drawn through its own mesh's instanced vertex array.
+      glBindVertexArray(models[slots[i].model].instancedVertexArray());
+      for (GLuint a = shaders::kModelAttribute; a <= shaders::kMaterialAttribute; ++a) {
+        glVertexAttribDivisor(a, 1);
+      }
+      continue;
+    }
     meshes[i].upload(meshFor(slots[i], lod));
     glBindVertexArray(meshes[i].vertexArray());
     markMeshInstanced();
@@ -202,6 +246,7 @@ void ScenePass::Impl::pointInstances(std::size_t firstInstance) const {
 }
 
 void ScenePass::Impl::draw(platform::World& world) {
+  stats = {};
   builder.build(world, list);
   const int wantedLod = std::clamp(world.quality().maximumLod(), 0, kLodCount - 1);
   if (wantedLod != lod) {
@@ -224,6 +269,7 @@ void ScenePass::Impl::draw(platform::World& world) {
   glFrontFace(frontFaceWinding(list.view, list.projection));
   glDisable(GL_BLEND);
   drawMeshes(viewProjection);
+  drawModels(viewProjection);
 
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -251,6 +297,7 @@ void ScenePass::Impl::drawSky(const glm::mat4& viewProjection) {
   setVec3(skyU.hills, style::kHillsColor);
   glBindVertexArray(quad.vertexArray());
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  counted(3, 1);
   glDepthMask(GL_TRUE);
 }
 
@@ -280,14 +327,19 @@ void ScenePass::Impl::drawMeshes(const glm::mat4& viewProjection) {
   for (std::size_t slot = 0; slot < list.batches.size() && slot < meshes.size(); ++slot) {
     const std::size_t count = list.batches[slot].size();
     if (count > 0) {
-      glBindVertexArray(meshes[slot].vertexArray());
+      const auto& slots = builder.meshSlots();
+      const bool model = slot < slots.size() && slots[slot].kind == MeshKind::Model;
+      const SkinnedMesh* shape = model ? &models[slots[slot].model] : nullptr;
+      glBindVertexArray(model ? shape->instancedVertexArray() : meshes[slot].vertexArray());
       pointInstances(first);
-      glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount(), GL_UNSIGNED_SHORT, nullptr,
+      const GLsizei indices = model ? shape->indexCount() : meshes[slot].indexCount();
+      glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr,
                               static_cast<GLsizei>(count));
+      counted(indices, count);
     }
     first += count;
   }
-  scenery.draw(list.scenery);
+  scenery.draw(list.scenery, stats.drawCalls, stats.triangles);
   // The path lies just above the ground; the offset keeps it there at any distance.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -2.0f);
@@ -297,10 +349,41 @@ void ScenePass::Impl::drawMeshes(const glm::mat4& viewProjection) {
       pointInstances(first);
       glDrawElementsInstanced(GL_TRIANGLES, ribbons[ribbon.ribbon].indexCount(), GL_UNSIGNED_SHORT,
                               nullptr, 1);
+      counted(ribbons[ribbon.ribbon].indexCount(), 1);
     }
     ++first;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void ScenePass::Impl::drawModels(const glm::mat4& viewProjection) {
+  if (list.models.empty()) return;
+  glUseProgram(skinned.id());
+  glUniformMatrix4fv(skinU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  setVec3(skinU.cameraPosition, list.cameraPosition);
+  setVec3(skinU.towardsSun, glm::normalize(style::kTowardsSun));
+  setVec3(skinU.sunColor, style::kSunColor);
+  setVec3(skinU.skyAmbient, style::kSkyAmbient);
+  setVec3(skinU.groundAmbient, style::kGroundAmbient);
+  setVec3(skinU.fogColor, style::kSkyColor);
+  glUniform2f(skinU.fogRange, style::kFogStart, style::kFogEnd);
+  for (const ModelDraw& d : list.models) {
+    if (d.model >= models.size() || d.jointCount > shaders::kMaxSkinJoints) continue;
+    glUniformMatrix4fv(skinU.model, 1, GL_FALSE, glm::value_ptr(d.world));
+    glUniformMatrix3fv(skinU.normalMatrix, 1, GL_FALSE, glm::value_ptr(d.normal));
+    glUniform4f(skinU.tint, d.tint.x, d.tint.y, d.tint.z, d.tint.w);
+    glUniformMatrix4fv(skinU.joints, static_cast<GLsizei>(d.jointCount), GL_FALSE,
+                       glm::value_ptr(list.joints[d.firstJoint]));
+    glUniform1fv(skinU.jointPart, static_cast<GLsizei>(d.jointCount), d.jointPart.data());
+    glUniform4fv(skinU.partDissolve, static_cast<GLsizei>(kMaxModelParts),
+                 glm::value_ptr(d.partDissolve[0]));
+    glUniform4fv(skinU.partEdge, static_cast<GLsizei>(kMaxModelParts),
+                 glm::value_ptr(d.partEdge[0]));
+    glUniform1fv(skinU.partFar, static_cast<GLsizei>(kMaxModelParts), d.partFar.data());
+    glBindVertexArray(models[d.model].skinnedVertexArray());
+    glDrawElements(GL_TRIANGLES, models[d.model].indexCount(), GL_UNSIGNED_SHORT, nullptr);
+    counted(models[d.model].indexCount(), 1);
+  }
 }
 
 void ScenePass::Impl::drawShadowsAndParticles(const glm::mat4& viewProjection) {
@@ -344,6 +427,7 @@ void ScenePass::Impl::drawShadowsAndParticles(const glm::mat4& viewProjection) {
     point(0);
     glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(shadows));
+    counted(quad.indexCount(), shadows);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   if (particles > 0) {
@@ -353,6 +437,7 @@ void ScenePass::Impl::drawShadowsAndParticles(const glm::mat4& viewProjection) {
     point(shadows);
     glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(particles));
+    counted(quad.indexCount(), particles);
   }
   // The sky and the faces draw with the same vertex array and read no instances: WebGL would
   // still check these against the buffer they point into.
@@ -380,6 +465,7 @@ void ScenePass::Impl::drawSprites(const glm::mat4& viewProjection) {
     setVec3(spriteU.towardsEye, distance > 1e-4f ? toEye * (kSpriteLift / distance) : glm::vec3(0));
     glUniform1f(spriteU.alpha, s.alpha);
     glDrawElements(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr);
+    counted(quad.indexCount(), 1);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -392,6 +478,10 @@ ScenePass::~ScenePass() {
 
 bool ScenePass::init(const std::string& assetsDir, std::string* error) {
   return impl_->init(assetsDir, error);
+}
+
+ScenePass::FrameStats ScenePass::lastFrame() const noexcept {
+  return impl_->stats;
 }
 
 void ScenePass::draw(platform::World& world, int width, int height) {

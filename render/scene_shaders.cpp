@@ -14,13 +14,15 @@ layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iDissolve;
 layout(location = 12) in vec4 iEdge;
 layout(location = 13) in vec4 iMaterial;
+// A model's vertex colour; the unit meshes leave it at white.
+layout(location = 14) in vec4 aColor;
 
 uniform mat4 uViewProjection;
 
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-flat out vec4 vColor;
+out vec4 vColor;
 flat out vec4 vDissolve;
 flat out vec4 vEdge;
 flat out vec4 vMaterial;
@@ -30,10 +32,60 @@ void main() {
   vWorld = world.xyz;
   vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
   vUv = aUv;
-  vColor = iColor;
+  vColor = iColor * aColor;
   vDissolve = iDissolve;
   vEdge = iEdge;
   vMaterial = iMaterial;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+// A character model: each vertex moved by up to four joints of the pose's palette. Each joint
+// belongs to a part (a body zone) with its own dissolve; part 0 is the rest of the body.
+const char* const kSkinnedVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+layout(location = 14) in vec4 aColor;
+
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform vec4 uTint;
+uniform mat4 uJoints[24];
+uniform float uJointPart[24];
+uniform vec4 uPartDissolve[8];
+uniform vec4 uPartEdge[8];
+uniform float uPartFar[8];
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+flat out vec4 vDissolve;
+flat out vec4 vEdge;
+flat out vec4 vMaterial;
+
+void main() {
+  ivec4 j = ivec4(aJoints + 0.5);
+  mat4 skin = aWeights.x * uJoints[j.x] + aWeights.y * uJoints[j.y] + aWeights.z * uJoints[j.z] +
+              aWeights.w * uJoints[j.w];
+  vec4 world = uModel * (skin * vec4(aPosition, 1.0));
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * (mat3(skin) * aNormal);
+  vUv = vec2(0.0);
+  vColor = uTint * aColor;
+  // The part of the joint that moves the vertex most.
+  int strongest = j.x;
+  float most = aWeights.x;
+  if (aWeights.y > most) { strongest = j.y; most = aWeights.y; }
+  if (aWeights.z > most) { strongest = j.z; most = aWeights.z; }
+  if (aWeights.w > most) { strongest = j.w; }
+  int part = int(uJointPart[strongest] + 0.5);
+  vDissolve = uPartDissolve[part];
+  vEdge = uPartEdge[part];
+  vMaterial = vec4(0.0, uPartFar[part], 0.0, 0.0);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -44,7 +96,7 @@ precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-flat in vec4 vColor;
+in vec4 vColor;
 flat in vec4 vDissolve;
 flat in vec4 vEdge;
 flat in vec4 vMaterial;

@@ -49,7 +49,8 @@ void SceneryPass::upload(const std::vector<ScenerySet>& sets) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void SceneryPass::draw(const std::vector<SceneryDraw>& draws) const {
+void SceneryPass::draw(const std::vector<SceneryDraw>& draws, int& drawCalls,
+                       std::size_t& triangles) const {
   for (const SceneryDraw& d : draws) {
     if (d.set >= sets_.size() || sets_[d.set].buffer == 0) continue;
     const Uploaded& u = sets_[d.set];
@@ -60,6 +61,8 @@ void SceneryPass::draw(const std::vector<SceneryDraw>& draws) const {
       pointMeshInstances(u.buffer, u.first[k] + d.first[k]);
       glDrawElementsInstanced(GL_TRIANGLES, meshes_[k].indexCount(), GL_UNSIGNED_SHORT, nullptr,
                               static_cast<GLsizei>(count));
+      ++drawCalls;
+      triangles += static_cast<std::size_t>(meshes_[k].indexCount()) / 3 * count;
     }
   }
 }

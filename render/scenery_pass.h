@@ -23,8 +23,9 @@ class SceneryPass {
   void init();
   // Copies every set's instances to the GPU (each set in its own buffer).
   void upload(const std::vector<ScenerySet>& sets);
-  // With the lit program in use and its uniforms set: the runs of instances listed.
-  void draw(const std::vector<SceneryDraw>& draws) const;
+  // With the lit program in use and its uniforms set: the runs of instances listed. Adds the
+  // draw calls made and the triangles sent to the counts given.
+  void draw(const std::vector<SceneryDraw>& draws, int& drawCalls, std::size_t& triangles) const;
 
  private:
   struct Uploaded {

@@ -1,7 +1,7 @@
 // Finds the people and the thrown insect in insect-desktop's pictures, where the camera puts them.
 // A frame of play with an insect in flight is shot under Xvfb twice: from the shipped scene, and
-// from a copy where the first enemy, the hostage and the insect have no look or model (the game
-// plays the same: looks are only drawn). The pixels that differ between the two are what those
+// from a copy where the first enemy, the hostage and the insect have no body (no shape, model or
+// model part in their looks; the game plays the same: looks are only drawn). The pixels that differ between the two are what those
 // three draw; each must cover a good part of the rectangle its colliders project to through the
 // scene's camera, and next to nothing may differ elsewhere. Nothing here knows how they are drawn
 // (shapes, colours, models), only where the scene says they are.
@@ -24,8 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/sim/input_script.h"
-#include "app/sim/script_player.h"
+#include "app/shared/input_script.h"
+#include "app/shared/script_player.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/game_object.h"
@@ -170,15 +170,14 @@ class DesktopPixelFind : public ::testing::Test {
   }
 
   // A copy of the shipped scene where these objects and templates, and everything under them,
-  // are drawn as nothing.
+  // have no body: what they carry besides (a call for help, an insect's trail) stays.
   std::string withoutDrawing(const std::set<std::string>& ids) {
     auto scene = nlohmann::json::parse(readFile(shippedScene()));
     std::function<void(nlohmann::json&, bool)> edit = [&](nlohmann::json& objects, bool inside) {
       for (auto& o : objects) {
         const bool hidden = inside || ids.count(o.value("id", "")) != 0;
-        if (hidden) {
-          o.erase("look");
-          o.erase("model");
+        if (hidden && o.contains("look") && o["look"].is_object()) {
+          for (const char* key : {"shape", "model", "part"}) o["look"].erase(key);
         }
         if (o.contains("children")) edit(o["children"], hidden);
       }
@@ -225,7 +224,7 @@ bool differs(const Picture& a, const Picture& b, int x, int y) {
 
 TEST_F(DesktopPixelFind, EnemyHostageAndThrownInsectAreDrawnWhereTheCameraPutsThem) {
   // Play the script here, on the same step and seed, to find the frame and where things are.
-  const auto parsed = sim::loadInputScript(std::string(TEST_SCENES_DIR) + "/../scripts/" + kScript,
+  const auto parsed = shared::loadInputScript(std::string(TEST_SCENES_DIR) + "/../scripts/" + kScript,
                                            glm::vec2(kWidth, kHeight));
   ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
   platform::WorldOptions options;
@@ -234,14 +233,18 @@ TEST_F(DesktopPixelFind, EnemyHostageAndThrownInsectAreDrawnWhereTheCameraPutsTh
   platform::World world(options);
   world.recorder().setKeeping(false);
   world.load(platform::loadSceneFile(shippedScene()));
-  sim::ScriptPlayer player(parsed.script, world);
+  shared::ScriptPlayer player(parsed.script, world);
   int spawn = -1;
   while (world.frame() < 3600) {
     player.beforeStep();
     world.step();
     if (spawn < 0 && world.find("bullet#1") != nullptr) spawn = static_cast<int>(world.frame());
-    // Well into the flight, away from the hand.
-    if (spawn >= 0 && static_cast<int>(world.frame()) >= spawn + 8) break;
+    // Well into the flight, away from the hand and the camera: small on the screen.
+    if (spawn >= 0 && static_cast<int>(world.frame()) >= spawn + 4) {
+      const platform::GameObject* flying = world.find("bullet#1");
+      ASSERT_NE(flying, nullptr) << "the insect landed before it was small on the screen";
+      if (projectedColliders(world, *flying, {"Insect"}).area() < 0.015f * kWidth * kHeight) break;
+    }
   }
   ASSERT_GE(spawn, 0) << "the script's throw spawned no insect";
   const platform::GameObject* enemy = world.find("L1_s1_e1");

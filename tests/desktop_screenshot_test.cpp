@@ -26,8 +26,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/sim/input_script.h"
-#include "app/sim/script_player.h"
+#include "app/shared/input_script.h"
+#include "app/shared/script_player.h"
 #include "platform/camera.h"
 #include "platform/game_object.h"
 #include "platform/views.h"
@@ -137,7 +137,7 @@ class ScriptedWorld {
   // `script` may be null: no taps.
   explicit ScriptedWorld(const char* script) {
     if (script != nullptr) {
-      const auto parsed = sim::loadInputScript(scriptPath(script), glm::vec2(kWidth, kHeight));
+      const auto parsed = shared::loadInputScript(scriptPath(script), glm::vec2(kWidth, kHeight));
       EXPECT_TRUE(parsed.errors.empty()) << parsed.errors.front();
       script_ = parsed.script;
     }
@@ -147,7 +147,7 @@ class ScriptedWorld {
     world_ = std::make_unique<platform::World>(o);
     world_->recorder().setKeeping(false);
     world_->load(platform::loadSceneFile(shippedScene()));
-    player_ = std::make_unique<sim::ScriptPlayer>(script_, *world_);
+    player_ = std::make_unique<shared::ScriptPlayer>(script_, *world_);
   }
 
   // Steps until `done` holds after a frame (at most `limit` frames); the frame's number.
@@ -187,9 +187,9 @@ class ScriptedWorld {
   }
 
  private:
-  sim::InputScript script_;
+  shared::InputScript script_;
   std::unique_ptr<platform::World> world_;
-  std::unique_ptr<sim::ScriptPlayer> player_;
+  std::unique_ptr<shared::ScriptPlayer> player_;
 };
 
 // A rectangle in reference pixels, as the views are laid out.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "app/sim/model_check.h"
 #include "enemies/enemy.h"
 #include "flow/game_types.h"
 #include "flow/level_manager.h"
@@ -162,6 +163,10 @@ SceneReport check(Load load) {
     for (const auto& p : e.problems()) report.errors.push_back("error: " + p);
     return report;
   }
+  // Model files sit beside the scene file, as the game's assets folder holds both.
+  const std::size_t slash = scene->file.find_last_of('/');
+  report.errors =
+      modelErrors(*scene, slash == std::string::npos ? "." : scene->file.substr(0, slash));
   report.warnings = sceneWarnings(scene);
   return report;
 }
