@@ -43,20 +43,23 @@ class Builder {
         rod_(makeCylinder(8)),
         box_(makeBox()) {}
 
+  // Everything added from now on is placed through this.
+  void setPose(const glm::mat4& pose) { pose_ = pose; }
   void ellipsoid(glm::vec3 centre, glm::vec3 radii, float tone = kBone, bool fine = false) {
     append(mesh_, fine ? head_ : ball_,
-           glm::scale(glm::translate(glm::mat4(1.0f), centre), 2.0f * radii), tone);
+           pose_ * glm::scale(glm::translate(glm::mat4(1.0f), centre), 2.0f * radii), tone);
   }
   void block(glm::vec3 centre, glm::vec3 size, float yawDegrees = 0.0f) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), centre);
     m = glm::rotate(m, glm::radians(yawDegrees), glm::vec3(0, 1, 0));
-    append(mesh_, box_, glm::scale(m, size), kBone);
+    append(mesh_, box_, pose_ * glm::scale(m, size), kBone);
   }
   void rod(glm::vec3 a, glm::vec3 b, float radius) {
     const glm::vec3 d = b - a;
     const float length = glm::length(d);
     const glm::mat4 m = glm::translate(glm::mat4(1.0f), 0.5f * (a + b)) * alongY(d / length);
-    append(mesh_, rod_, glm::scale(m, glm::vec3(2.0f * radius, length, 2.0f * radius)), kBone);
+    append(mesh_, rod_, pose_ * glm::scale(m, glm::vec3(2.0f * radius, length, 2.0f * radius)),
+           kBone);
   }
   // A cartoon bone: a rod with two knobs side by side at each end.
   void bone(glm::vec3 a, glm::vec3 b, float radius) {
@@ -88,14 +91,19 @@ class Builder {
  private:
   MeshData mesh_;
   MeshData ball_, head_, rod_, box_;
+  glm::mat4 pose_{1.0f};
 };
 
 MeshData build() {
   Builder b;
-  // The skull, propped up so that its face looks up and towards +z (the camera, as an enemy
-  // dies facing the runner), with a jaw below and two sockets and a nose hole in its face.
-  const glm::vec3 skull{0.0f, 0.2f, 0.72f};
-  b.ellipsoid(skull, {0.17f, 0.16f, 0.18f}, kBone, true);
+  // The body is laid out head towards +z, then turned round: it lies feet first towards +z
+  // (where the camera is, as an enemy dies facing the runner), so that the legs, ribs and skull
+  // all show one behind the other. The skull is propped up at the far end, its face looking at
+  // the feet and up, with a jaw tucked below and two sockets and a nose hole in its face.
+  b.setPose(glm::rotate(glm::mat4(1.0f), kPi, glm::vec3(0, 1, 0)));
+  b.ellipsoid({0.0f, 0.2f, 0.72f}, {0.17f, 0.16f, 0.18f}, kBone, true);
+  b.setPose(glm::mat4(1.0f));
+  const glm::vec3 skull{0.0f, 0.2f, -0.72f};
   b.ellipsoid(skull + glm::vec3(0.0f, -0.03f, 0.13f), {0.11f, 0.07f, 0.09f});
   const glm::vec3 face = glm::normalize(glm::vec3(0.0f, 0.75f, 0.66f));
   for (const float s : {-1.0f, 1.0f}) {
@@ -104,6 +112,7 @@ MeshData build() {
   }
   b.ellipsoid(skull + 0.165f * glm::normalize(face + glm::vec3(0.0f, -0.35f, 0.25f)),
               {0.022f, 0.02f, 0.022f}, kDark);
+  b.setPose(glm::rotate(glm::mat4(1.0f), kPi, glm::vec3(0, 1, 0)));
   // Neck and spine down to the pelvis.
   for (int i = 0; i < 8; ++i) {
     const float z = 0.52f - 0.12f * static_cast<float>(i);

@@ -1,7 +1,7 @@
 // SkeletonMesh: the bones a dead enemy leaves on the road, built in code as one mesh so that a
 // skeleton is a single draw: a skull propped up towards the camera with dark eye sockets, a spine
 // and rib cage, a pelvis, and cartoon bones (a knob at each end) for the arms and legs, lying on
-// its back on y = 0 with the head towards +z, at a grown-up's size (about 1.9 units long).
+// its back on y = 0 with the feet towards +z, at a grown-up's size (about 1.9 units long).
 #pragma once
 
 #include "platform/math.h"

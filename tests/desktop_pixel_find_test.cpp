@@ -1,10 +1,11 @@
 // Finds the people and the thrown insect in insect-desktop's pictures, where the camera puts them.
 // A frame of play with an insect in flight is shot under Xvfb twice: from the shipped scene, and
 // from a copy where the first enemy, the hostage and the insect have no body (no shape, model or
-// model part in their looks; the game plays the same: looks are only drawn). The pixels that differ between the two are what those
-// three draw; each must cover a good part of the rectangle its colliders project to through the
-// scene's camera, and next to nothing may differ elsewhere. Nothing here knows how they are drawn
-// (shapes, colours, models), only where the scene says they are.
+// model part in their looks; the game plays the same: looks are only drawn). The pixels that differ
+// between the two are what those three draw; each must cover a good part of the rectangle its
+// colliders project to through the scene's camera, and next to nothing may differ elsewhere.
+// Nothing here knows how they are drawn (shapes, colours, models), only where the scene says they
+// are.
 #include <gtest/gtest.h>
 
 #ifdef DESKTOP_BINARY
@@ -224,8 +225,8 @@ bool differs(const Picture& a, const Picture& b, int x, int y) {
 
 TEST_F(DesktopPixelFind, EnemyHostageAndThrownInsectAreDrawnWhereTheCameraPutsThem) {
   // Play the script here, on the same step and seed, to find the frame and where things are.
-  const auto parsed = shared::loadInputScript(std::string(TEST_SCENES_DIR) + "/../scripts/" + kScript,
-                                           glm::vec2(kWidth, kHeight));
+  const auto parsed = shared::loadInputScript(
+      std::string(TEST_SCENES_DIR) + "/../scripts/" + kScript, glm::vec2(kWidth, kHeight));
   ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
   platform::WorldOptions options;
   options.screenSize = glm::vec2(kWidth, kHeight);

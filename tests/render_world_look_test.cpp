@@ -269,7 +269,7 @@ void expectSoundMesh(const render::MeshData& m, const char* what) {
   }
 }
 
-TEST(RenderSkeletonMesh, LiesOnTheGroundHeadFirstWithDarkSockets) {
+TEST(RenderSkeletonMesh, LiesOnTheGroundFeetFirstWithDarkSockets) {
   const render::MeshData m = render::makeSkeleton();
   expectSoundMesh(m, "skeleton");
   glm::vec3 lo{1e9f}, hi{-1e9f};
@@ -279,7 +279,7 @@ TEST(RenderSkeletonMesh, LiesOnTheGroundHeadFirstWithDarkSockets) {
     hi = glm::max(hi, v.position);
     if (v.uv.x == 0.0f) {
       ++dark;
-      EXPECT_GT(v.position.z, 0.6f) << "dark only in the skull's face, at the head end";
+      EXPECT_LT(v.position.z, -0.5f) << "dark only in the skull's face, at the far end";
       EXPECT_GT(v.position.y, 0.15f);
     }
   }

@@ -604,7 +604,7 @@ def templates():
     bone = [0.95, 0.93, 0.85]
     # One mesh of bones (drawn by the renderer, docs/scene-format.md). The four parts stay as
     # empty anchors, where the skull, ribs and leg bones lie: the game's record names them.
-    skeleton = {"id": "skeleton", "look": look("skeleton", bone, size=1.25, center=[0, 0.02, -0.3]),
+    skeleton = {"id": "skeleton", "look": look("skeleton", bone, size=1.25, center=[0, 0.02, -0.35]),
                 "components": [{"type": "Scaledown", "Timescaledown": 3}], "children": [
         {"id": "skeleton_skull", "position": [0, 0.25, 0.3]},
         {"id": "skeleton_ribs", "position": [0, 0.15, -0.4]},
