@@ -413,6 +413,14 @@ LEVELS = [
 ]
 
 
+def scenery(index):
+    """What grows beside level `index`'s road, per 10 units on each side; the renderer places it
+    off the road and out of the camera's view of each stop (docs/scene-format.md)."""
+    return {"seed": index + 1, "trees": round(0.9 + 0.15 * (index % 4), 2),
+            "rocks": round(0.5 + 0.1 * (index % 3), 2), "bushes": 0.8,
+            "fences": 0.0 if index % 3 == 2 else 0.6}
+
+
 def build_level(index, layout):
     n = index + 1
     points = wiggle_path(layout["length"], layout["amp"], layout["waves"], layout["phase"],
@@ -456,7 +464,8 @@ def build_level(index, layout):
     children.append(finish)
     level = {"id": lid, "active": False, "children": children}
     start = {"id": f"{lid}_start", "active": False, "children": [zone(f"{lid}_run", path, 0.5, "Run")]}
-    spline = {"id": f"{lid}_path", "look": {"shape": "path", "color": [0.85, 0.8, 0.7], "width": 3.0},
+    spline = {"id": f"{lid}_path", "look": {"shape": "path", "color": [0.85, 0.8, 0.7], "width": 3.0,
+                                            "scenery": scenery(index)},
               "components": [{"type": "Spline", "points": points}]}
     # The onboarding pointer shows where to tap at the first stop: its enemies' big zones.
     first_targets = [f"{e}_{zone}" for e in enemies_by_stop[0] for zone in ("belly", "legR", "legL", "head")]
@@ -569,18 +578,20 @@ def templates():
                   {"type": "ParticleSystem", "playOnAwake": True, "rate": 50, "lifetime": 0.35,
                    "size": 0.07, "color": [0.1, 0.08, 0.04]},
                   {"type": "Scaledown", "Timescaledown": 4}]}
-    debris = {"id": "debris", "components": [
+    # The burst falls onto the body and lies there in a heap (drawing only: see docs/scene-format.md).
+    debris = {"id": "debris", "look": {"gravity": 24.0, "linger": 0.9}, "components": [
         {"type": "ParticleSystem", "playOnAwake": True, "rate": 70, "lifetime": 1.0, "size": 0.14,
          "color": [0.8, 0.2, 0.15]},
         {"type": "Scaledown", "Timescaledown": 2}]}
     bone = [0.95, 0.93, 0.85]
-    skeleton = {"id": "skeleton", "components": [{"type": "Scaledown", "Timescaledown": 3}], "children": [
-        {"id": "skeleton_skull", "position": [0, 0.25, 0.3], "look": look("sphere", bone, radius=0.25)},
-        {"id": "skeleton_ribs", "position": [0, 0.15, -0.4], "look": look("box", bone, size=[0.5, 0.15, 0.7])},
-        {"id": "skeleton_bone1", "position": [0.3, 0.06, -1.0], "rotation": [0, 20, 0],
-         "look": look("box", bone, size=[0.12, 0.12, 0.8])},
-        {"id": "skeleton_bone2", "position": [-0.3, 0.06, -1.0], "rotation": [0, -20, 0],
-         "look": look("box", bone, size=[0.12, 0.12, 0.8])}]}
+    # One mesh of bones (drawn by the renderer, docs/scene-format.md). The four parts stay as
+    # empty anchors, where the skull, ribs and leg bones lie: the game's record names them.
+    skeleton = {"id": "skeleton", "look": look("skeleton", bone, size=1.25, center=[0, 0.02, -0.35]),
+                "components": [{"type": "Scaledown", "Timescaledown": 3}], "children": [
+        {"id": "skeleton_skull", "position": [0, 0.25, 0.3]},
+        {"id": "skeleton_ribs", "position": [0, 0.15, -0.4]},
+        {"id": "skeleton_bone1", "position": [0.3, 0.06, -1.0], "rotation": [0, 20, 0]},
+        {"id": "skeleton_bone2", "position": [-0.3, 0.06, -1.0], "rotation": [0, -20, 0]}]}
     return [bullet, debris, skeleton]
 
 
