@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/presentation/presentation.h"
-#include "app/sim/input_script.h"
-#include "app/sim/script_player.h"
+#include "app/shared/input_script.h"
+#include "app/shared/script_player.h"
 #include "flow/game_types.h"
 #include "platform/world.h"
 
@@ -29,13 +29,15 @@ RecordedLevel& wonLevel() {
     RecordedLevel r;
     r.world = std::make_unique<platform::World>(o);
     r.world->load(platform::loadSceneFile(std::string(ASSETS_DIR) + "/game.json"));
-    const sim::ParsedScript parsed = sim::loadInputScript(
+    const shared::ParsedScript parsed = shared::loadInputScript(
         std::string(ASSETS_DIR) + "/../tests/scripts/level1_win.txt", o.screenSize);
-    sim::ScriptPlayer player(parsed.script, *r.world);
-    // Up to just before the next control: the win view is up, the level's events all kept.
-    for (int i = 0; i < 1720; ++i) {
+    shared::ScriptPlayer player(parsed.script, *r.world);
+    // Up to a moment after the win view shows: the level's events all kept.
+    int shownFor = -1;
+    for (int i = 0; i < 3600 && shownFor < 20; ++i) {
       player.beforeStep();
       r.world->step();
+      if (shownFor >= 0 || r.world->recorder().count("view.show", "winView") > 0) ++shownFor;
     }
     r.frames.resize(r.world->frame() + 1);
     for (const auto& e : r.world->recorder().events()) r.frames[e.frame].push_back(e);

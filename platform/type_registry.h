@@ -5,15 +5,21 @@
 //   registry.add<Enemy>("Enemy")
 //       .field("Enemyspeed", &Enemy::Enemyspeed).positive();
 //   registry.add<Enemy>("Enemy").method("checkifisdieinvok", &Enemy::checkifisdieinvok);
+//
+// Registration fills plain tables: a field is its key, its byte offset in the object, the loader
+// of its value type and a list of checks; a method is a member function pointer. Only the value
+// types and the component types make code of their own, never each field or method.
 #pragma once
 
-#include <functional>
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -27,65 +33,55 @@ using CallArg = std::variant<std::monostate, bool, int, float, std::string>;
 enum class ArgKind { None, Bool, Int, Float, String };
 const char* argKindName(ArgKind kind);
 
+// A method the scene may call by name. The component type's own member function, seen through
+// the base class: only the one that fits `arg` is set.
 struct MethodInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
-  std::function<void(Component&, const CallArg&)> call;
+  void (Component::*plain)() = nullptr;
+  void (Component::*withBool)(bool) = nullptr;
+  void (Component::*withInt)(int) = nullptr;
+
+  // Calls it on `target` (a component of the type it was registered on) with `value`, which
+  // holds the alternative `arg` names.
+  void call(Component& target, const CallArg& value) const;
 };
 
-template <class T>
+// Reads a field's value (at `field`) from JSON: an error text, or nothing.
+using FieldLoad = std::optional<std::string> (*)(void* field, const nlohmann::json& j,
+                                                 LoadContext& ctx);
+
+// One check of a loaded field. `run` knows the field's type and which check it is; the other
+// members are its settings.
+struct FieldCheck {
+  using Run = std::optional<std::string> (*)(const void* field, const FieldCheck& check);
+  using AnyTest = void (*)();
+  Run run = nullptr;
+  double bound = 0.0;       // atLeast
+  std::size_t entries = 0;  // minSize, size
+  AnyTest test = nullptr;   // check: the field's own test, cast back by `run`
+};
+
 struct FieldSpec {
   std::string name;
   bool optional = false;
-  std::function<std::optional<std::string>(T&, const nlohmann::json&, LoadContext&)> load;
-  std::vector<std::function<std::optional<std::string>(const T&)>> checks;
+  std::size_t offset = 0;  // bytes from the start of the object
+  FieldLoad load = nullptr;
+  std::vector<FieldCheck> checks;
 };
 
 // The fields of a component or of a value record, loaded from a JSON object.
-template <class T>
 class FieldList {
  public:
-  std::vector<FieldSpec<T>> specs;
+  std::vector<FieldSpec> specs;
 
-  // Loads every field; reports missing, unknown and bad ones. `ignored` keys are not fields.
-  void loadAll(T& target, const nlohmann::json& j, LoadContext& ctx,
-               std::initializer_list<std::string_view> ignored = {}) const {
-    if (!j.is_object()) {
-      ctx.problem("expected an object with fields, got " + describeJson(j));
-      return;
-    }
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      bool known = false;
-      for (auto k : ignored) known = known || it.key() == k;
-      for (const auto& s : specs) known = known || it.key() == s.name;
-      if (!known) {
-        ctx.pushPath("\"" + it.key() + "\"");
-        ctx.problem("unknown field" + knownList());
-        ctx.popPath();
-      }
-    }
-    for (const auto& s : specs) {
-      ctx.pushPath("\"" + s.name + "\"");
-      auto it = j.find(s.name);
-      if (it == j.end()) {
-        if (!s.optional) ctx.problem("missing; it must be given");
-      } else if (auto err = s.load(target, *it, ctx)) {
-        ctx.problem(*err);
-      } else {
-        for (const auto& check : s.checks) {
-          if (auto bad = check(target)) ctx.problem(*bad);
-        }
-      }
-      ctx.popPath();
-    }
-  }
+  // Loads every field into the object at `target`; reports missing, unknown and bad ones.
+  // `ignored` keys are not fields.
+  void loadAll(void* target, const nlohmann::json& j, LoadContext& ctx,
+               std::initializer_list<std::string_view> ignored = {}) const;
 
  private:
-  std::string knownList() const {
-    std::string s = " (known fields:";
-    for (const auto& f : specs) s += " " + f.name;
-    return specs.empty() ? " (this type has no fields)" : s + ")";
-  }
+  [[nodiscard]] std::string knownList() const;
 };
 
 // A field as a scene file sees it: its key and whether it may be left out.
@@ -95,139 +91,183 @@ struct FieldSummary {
 };
 
 struct TypeInfo {
+  using Create = std::shared_ptr<Component> (*)();
+  // The address of the component type's object that holds this component (field offsets count
+  // from there).
+  using ObjectOf = void* (*)(Component&);
+  using AnyCheck = void (*)();
+  using RunCheck = void (*)(AnyCheck check, const Component& c, LoadContext& ctx);
+
   std::string name;
   std::type_index type = typeid(void);
-  std::function<std::shared_ptr<Component>()> create;
-  std::function<void(Component&, const nlohmann::json&, LoadContext&)> loadFields;
-  std::function<void(const Component&, LoadContext&)> checkWhole;
-  std::vector<std::string> fieldNames;
+  Create create = nullptr;
+  ObjectOf objectOf = nullptr;
+  FieldList fields;
   std::vector<MethodInfo> methods;
-  // Every field in registration order, with its options as they stand now.
-  std::function<std::vector<FieldSummary>()> fieldSummaries;
+  // Checks of the whole component once its fields are loaded, in registration order.
+  std::vector<AnyCheck> checks;
+  RunCheck runCheck = nullptr;
 
-  [[nodiscard]] const MethodInfo* findMethod(std::string_view method) const {
-    for (const auto& m : methods) {
-      if (m.name == method) return &m;
-    }
-    return nullptr;
+  void loadFields(Component& c, const nlohmann::json& j, LoadContext& ctx) const {
+    fields.loadAll(objectOf(c), j, ctx);
   }
+  void checkWhole(const Component& c, LoadContext& ctx) const {
+    for (AnyCheck check : checks) runCheck(check, c, ctx);
+  }
+  // Every field in registration order, with its options as they stand now.
+  [[nodiscard]] std::vector<FieldSummary> fieldSummaries() const;
+  [[nodiscard]] const MethodInfo* findMethod(std::string_view method) const;
 };
 
+namespace registry_detail {
+
+// On the Itanium C++ ABI (every compiler this builds with, native and WebAssembly) a pointer to
+// a data member is the member's byte offset in the class.
 template <class C, class F>
-class FieldOptions {
+std::size_t offsetOf(F C::*member) {
+  static_assert(sizeof(member) == sizeof(std::ptrdiff_t), "a data member pointer is an offset");
+  std::ptrdiff_t offset = 0;
+  std::memcpy(&offset, &member, sizeof(offset));
+  return static_cast<std::size_t>(offset);
+}
+
+template <class F>
+std::optional<std::string> loadAs(void* field, const nlohmann::json& j, LoadContext& ctx) {
+  return FieldTraits<F>::load(*static_cast<F*>(field), j, ctx);
+}
+
+// The number checks' texts print the value as std::to_string does for the field's own type.
+template <class F>
+std::optional<std::string> checkPositive(const void* field, const FieldCheck&) {
+  const F value = *static_cast<const F*>(field);
+  if (value > F(0)) return std::nullopt;
+  return "expected a number above 0, got " + std::to_string(value);
+}
+
+template <class F>
+std::optional<std::string> checkAtLeast(const void* field, const FieldCheck& check) {
+  const F value = *static_cast<const F*>(field);
+  const auto low = static_cast<F>(check.bound);
+  if (value >= low) return std::nullopt;
+  return "expected a number of at least " + std::to_string(low) + ", got " + std::to_string(value);
+}
+
+std::optional<std::string> minSizeProblem(std::size_t size, std::size_t wanted);
+std::optional<std::string> sizeProblem(std::size_t size, std::size_t wanted);
+std::optional<std::string> notEmptyProblem(std::size_t size);
+
+template <class F>
+std::optional<std::string> checkMinSize(const void* field, const FieldCheck& check) {
+  return minSizeProblem(static_cast<const F*>(field)->size(), check.entries);
+}
+
+template <class F>
+std::optional<std::string> checkSize(const void* field, const FieldCheck& check) {
+  return sizeProblem(static_cast<const F*>(field)->size(), check.entries);
+}
+
+template <class F>
+std::optional<std::string> checkNotEmpty(const void* field, const FieldCheck&) {
+  return notEmptyProblem(static_cast<const F*>(field)->size());
+}
+
+template <class F>
+using FieldTest = std::optional<std::string> (*)(const F&);
+
+template <class F>
+std::optional<std::string> checkWithTest(const void* field, const FieldCheck& check) {
+  return reinterpret_cast<FieldTest<F>>(check.test)(*static_cast<const F*>(field));
+}
+
+template <class C>
+using WholeCheck = void (*)(const C&, LoadContext&);
+
+template <class C>
+void runWholeCheck(TypeInfo::AnyCheck check, const Component& c, LoadContext& ctx) {
+  reinterpret_cast<WholeCheck<C>>(check)(static_cast<const C&>(c), ctx);
+}
+
+template <class C>
+std::shared_ptr<Component> create() {
+  return std::make_shared<C>();
+}
+
+template <class C>
+void* objectOf(Component& c) {
+  return &static_cast<C&>(c);
+}
+
+FieldSpec& addField(FieldList& list, std::string name, std::size_t offset, FieldLoad load);
+
+}  // namespace registry_detail
+
+// The options of one field, with the checks that fit its type.
+template <class F>
+class TypedField {
  public:
-  FieldOptions(FieldList<C>& list, std::size_t index) : list_(&list), index_(index) {}
+  explicit TypedField(FieldList& list) : list_(&list), index_(list.specs.size() - 1) {}
+
   // The field may be left out; it then keeps the value the type gives it.
-  FieldOptions& optional() {
+  TypedField& optional() {
     entry().optional = true;
     return *this;
   }
-  FieldOptions& check(std::function<std::optional<std::string>(const F&)> test, F C::*member) {
-    entry().checks.push_back([test, member](const C& c) { return test(c.*member); });
-    return *this;
-  }
-
- protected:
-  FieldSpec<C>& entry() { return list_->specs[index_]; }
-  FieldList<C>* list_;
-  std::size_t index_;
-};
-
-template <class C>
-class TypeBuilder;
-
-// Field options with the checks that fit the field's type.
-template <class C, class F>
-class TypedField : public FieldOptions<C, F> {
- public:
-  TypedField(FieldList<C>& list, std::size_t index, F C::*member)
-      : FieldOptions<C, F>(list, index), member_(member) {}
-  TypedField& optional() {
-    FieldOptions<C, F>::optional();
-    return *this;
-  }
   TypedField& positive() requires std::is_arithmetic_v<F> {
-    auto m = member_;
-    this->entry().checks.push_back([m](const C& c) -> std::optional<std::string> {
-      if (c.*m > F(0)) return std::nullopt;
-      return "expected a number above 0, got " + std::to_string(c.*m);
-    });
-    return *this;
+    return add({&registry_detail::checkPositive<F>});
   }
   TypedField& atLeast(F low) requires std::is_arithmetic_v<F> {
-    auto m = member_;
-    this->entry().checks.push_back([m, low](const C& c) -> std::optional<std::string> {
-      if (c.*m >= low) return std::nullopt;
-      return "expected a number of at least " + std::to_string(low) + ", got " +
-             std::to_string(c.*m);
-    });
-    return *this;
+    return add({&registry_detail::checkAtLeast<F>, static_cast<double>(low)});
   }
-  TypedField& minSize(std::size_t n) {
-    auto m = member_;
-    this->entry().checks.push_back([m, n](const C& c) -> std::optional<std::string> {
-      if ((c.*m).size() >= n) return std::nullopt;
-      return "expected at least " + std::to_string(n) + " entries, got " +
-             std::to_string((c.*m).size());
-    });
-    return *this;
-  }
-  TypedField& size(std::size_t n) {
-    auto m = member_;
-    this->entry().checks.push_back([m, n](const C& c) -> std::optional<std::string> {
-      if ((c.*m).size() == n) return std::nullopt;
-      return "expected exactly " + std::to_string(n) + " entries, got " +
-             std::to_string((c.*m).size());
-    });
-    return *this;
-  }
-  // Every reference in the field must be set (no null entries).
-  TypedField& notEmpty() {
-    auto m = member_;
-    this->entry().checks.push_back([m](const C& c) -> std::optional<std::string> {
-      if (!(c.*m).empty()) return std::nullopt;
-      return std::string("expected at least one entry, got none");
-    });
-    return *this;
+  TypedField& minSize(std::size_t n) { return add({&registry_detail::checkMinSize<F>, 0.0, n}); }
+  TypedField& size(std::size_t n) { return add({&registry_detail::checkSize<F>, 0.0, n}); }
+  // At least one entry.
+  TypedField& notEmpty() { return add({&registry_detail::checkNotEmpty<F>}); }
+  // The field's own test: nothing when the value is sound, else what was expected. `member` is
+  // the field itself, named again for the reader.
+  template <class C>
+  TypedField& check(registry_detail::FieldTest<F> test, F C::*member) {
+    (void)member;
+    return add(
+        {&registry_detail::checkWithTest<F>, 0.0, 0, reinterpret_cast<FieldCheck::AnyTest>(test)});
   }
 
  private:
-  F C::*member_;
+  FieldSpec& entry() { return list_->specs[index_]; }
+  TypedField& add(FieldCheck check) {
+    entry().checks.push_back(check);
+    return *this;
+  }
+  FieldList* list_;
+  std::size_t index_;
 };
 
 // Builds the field list of a value record (a struct held inside a component's field).
 template <class S>
 class StructBuilder {
  public:
-  explicit StructBuilder(FieldList<S>& list) : list_(&list) {}
+  explicit StructBuilder(FieldList& list) : list_(&list) {}
   template <class F>
-  TypedField<S, F> field(std::string name, F S::*member) {
-    return addField(*list_, std::move(name), member);
-  }
-
-  template <class T, class F>
-  static TypedField<T, F> addField(FieldList<T>& list, std::string name, F T::*member) {
-    FieldSpec<T> field;
-    field.name = std::move(name);
-    field.load = [member](T& target, const nlohmann::json& j, LoadContext& ctx) {
-      return FieldTraits<F>::load(target.*member, j, ctx);
-    };
-    list.specs.push_back(std::move(field));
-    return TypedField<T, F>(list, list.specs.size() - 1, member);
+  TypedField<F> field(std::string name, F S::*member) {
+    registry_detail::addField(*list_, std::move(name), registry_detail::offsetOf(member),
+                              &registry_detail::loadAs<F>);
+    return TypedField<F>(*list_);
   }
 
  private:
-  FieldList<S>* list_;
+  FieldList* list_;
 };
+
+std::optional<std::string> loadRecord(const FieldList& fields, void* out, const nlohmann::json& j,
+                                      LoadContext& ctx);
 
 template <class S>
 requires requires(StructBuilder<S>& b) {
   S::describeFields(b);
 }
 struct FieldTraits<S> {
-  static const FieldList<S>& fields() {
-    static const FieldList<S> list = [] {
-      FieldList<S> l;
+  static const FieldList& fields() {
+    static const FieldList list = [] {
+      FieldList l;
       StructBuilder<S> b(l);
       S::describeFields(b);
       return l;
@@ -235,19 +275,29 @@ struct FieldTraits<S> {
     return list;
   }
   static std::optional<std::string> load(S& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_object()) return "expected an object, got " + describeJson(j);
-    fields().loadAll(out, j, ctx);
-    return std::nullopt;
+    return loadRecord(fields(), &out, j, ctx);
   }
 };
+
+template <class C>
+class TypeBuilder;
 
 class TypeRegistry {
  public:
   // The registry every world uses; the platform's own types are in it from the start.
   static TypeRegistry& global();
 
+  // The type's entry; adding the same type again (another registration call) extends it.
   template <class C>
-  TypeBuilder<C> add(std::string name);
+  TypeBuilder<C> add(std::string name) {
+    TypeInfo& info = entry(std::move(name), typeid(C));
+    if (info.create == nullptr) {
+      info.create = &registry_detail::create<C>;
+      info.objectOf = &registry_detail::objectOf<C>;
+      info.runCheck = &registry_detail::runWholeCheck<C>;
+    }
+    return TypeBuilder<C>(info);
+  }
 
   [[nodiscard]] const TypeInfo* find(std::string_view name) const;
   [[nodiscard]] const TypeInfo* find(std::type_index type) const;
@@ -261,64 +311,42 @@ class TypeRegistry {
 template <class C>
 class TypeBuilder {
  public:
-  TypeBuilder(TypeInfo& info, std::shared_ptr<FieldList<C>> list) : info_(&info), list_(list) {}
+  explicit TypeBuilder(TypeInfo& info) : info_(&info) {}
 
   template <class F>
-  TypedField<C, F> field(std::string name, F C::*member) {
-    info_->fieldNames.push_back(name);
-    return StructBuilder<C>::addField(*list_, std::move(name), member);
+  TypedField<F> field(std::string name, F C::*member) {
+    registry_detail::addField(info_->fields, std::move(name), registry_detail::offsetOf(member),
+                              &registry_detail::loadAs<F>);
+    return TypedField<F>(info_->fields);
   }
   TypeBuilder& method(std::string name, void (C::*m)()) {
-    info_->methods.push_back({std::move(name), ArgKind::None,
-                              [m](Component& c, const CallArg&) { (static_cast<C&>(c).*m)(); }});
+    MethodInfo& added = addMethod(std::move(name), ArgKind::None);
+    added.plain = static_cast<void (Component::*)()>(m);
     return *this;
   }
   TypeBuilder& method(std::string name, void (C::*m)(bool)) {
-    info_->methods.push_back({std::move(name), ArgKind::Bool, [m](Component& c, const CallArg& a) {
-                                (static_cast<C&>(c).*m)(std::get<bool>(a));
-                              }});
+    MethodInfo& added = addMethod(std::move(name), ArgKind::Bool);
+    added.withBool = static_cast<void (Component::*)(bool)>(m);
     return *this;
   }
   TypeBuilder& method(std::string name, void (C::*m)(int)) {
-    info_->methods.push_back({std::move(name), ArgKind::Int, [m](Component& c, const CallArg& a) {
-                                (static_cast<C&>(c).*m)(std::get<int>(a));
-                              }});
+    MethodInfo& added = addMethod(std::move(name), ArgKind::Int);
+    added.withInt = static_cast<void (Component::*)(int)>(m);
     return *this;
   }
   // A check of the whole component once its fields are loaded (fields that must agree).
-  TypeBuilder& check(std::function<void(const C&, LoadContext&)> test) {
-    auto previous = info_->checkWhole;
-    info_->checkWhole = [previous, test](const Component& c, LoadContext& ctx) {
-      if (previous) previous(c, ctx);
-      test(static_cast<const C&>(c), ctx);
-    };
+  TypeBuilder& check(registry_detail::WholeCheck<C> test) {
+    info_->checks.push_back(reinterpret_cast<TypeInfo::AnyCheck>(test));
     return *this;
   }
 
  private:
-  TypeInfo* info_;
-  std::shared_ptr<FieldList<C>> list_;
-};
-
-template <class C>
-TypeBuilder<C> TypeRegistry::add(std::string name) {
-  TypeInfo& info = entry(name, typeid(C));
-  // Adding the same type again (another registration call) extends it.
-  static std::shared_ptr<FieldList<C>> list;
-  if (!info.create) {
-    list = std::make_shared<FieldList<C>>();
-    info.create = [] { return std::make_shared<C>(); };
-    info.loadFields = [l = list](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-      l->loadAll(static_cast<C&>(c), j, ctx);
-    };
-    info.fieldSummaries = [l = list] {
-      std::vector<FieldSummary> out;
-      for (const auto& s : l->specs) out.push_back({s.name, s.optional});
-      return out;
-    };
+  MethodInfo& addMethod(std::string name, ArgKind arg) {
+    info_->methods.push_back(MethodInfo{std::move(name), arg});
+    return info_->methods.back();
   }
-  return TypeBuilder<C>(info, list);
-}
+  TypeInfo* info_;
+};
 
 // Registers the engine layer's own component types (idempotent).
 void registerPlatformTypes();

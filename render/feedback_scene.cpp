@@ -50,12 +50,25 @@ bool underHitObject(const FeedbackFrame& feedback, const platform::GameObject& o
   return false;
 }
 
-void applyHitFeedback(const FeedbackFrame& feedback, MeshInstance& instance) {
+namespace {
+
+platform::Mat4 punchAbout(const FeedbackFrame& feedback) {
   const glm::vec3 c = feedback.punchCentre;
-  const platform::Mat4 punch = glm::translate(platform::Mat4(1.0f), c) *
-                               glm::scale(platform::Mat4(1.0f), glm::vec3(feedback.punch)) *
-                               glm::translate(platform::Mat4(1.0f), -c);
-  instance.model = punch * instance.model;
+  return glm::translate(platform::Mat4(1.0f), c) *
+         glm::scale(platform::Mat4(1.0f), glm::vec3(feedback.punch)) *
+         glm::translate(platform::Mat4(1.0f), -c);
+}
+
+}  // namespace
+
+void applyHitFeedback(const FeedbackFrame& feedback, platform::Mat4& world, glm::vec4& tint) {
+  world = punchAbout(feedback) * world;
+  const float f = std::clamp(feedback.flash, 0.0f, 1.0f);
+  tint = glm::vec4(glm::vec3(tint) * (1.0f + 2.0f * f), tint.w);
+}
+
+void applyHitFeedback(const FeedbackFrame& feedback, MeshInstance& instance) {
+  instance.model = punchAbout(feedback) * instance.model;
   const float f = std::clamp(feedback.flash, 0.0f, 1.0f);
   instance.color =
       glm::vec4(glm::mix(glm::vec3(instance.color), glm::vec3(1.0f), f), instance.color.w);

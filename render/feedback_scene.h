@@ -17,6 +17,8 @@ void applyCameraFeedback(const FeedbackFrame& feedback, DrawList& list);
 
 // Flash and punch one drawn part of the hit object.
 void applyHitFeedback(const FeedbackFrame& feedback, MeshInstance& instance);
+// The same for a skinned model, whose colours are multiplied by its tint: the flash brightens it.
+void applyHitFeedback(const FeedbackFrame& feedback, platform::Mat4& world, glm::vec4& tint);
 
 inline constexpr float kMaxTurnDegrees = 40.0f;
 // Where the turned camera puts the cause: this far up from the centre, in clip-space units.

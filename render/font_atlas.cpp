@@ -2,152 +2,136 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
-// The library is ours to compile here, once; its own code is not held to our warnings.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wcast-qual"
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
-#pragma GCC diagnostic pop
+#include "platform/read_file.h"
 
 namespace render {
 
 namespace {
 
-constexpr int kAtlasWidth = 1024;
-constexpr int kGap = 1;  // texels between glyphs, so filtering never reads a neighbour
-constexpr int kAsciiLast = 126;
-constexpr int kAsciiCount = kAsciiLast - 32 + 1;
-constexpr const char* kFontFile = "DejaVuSans-Bold.ttf";
+// The baked file: a header, the glyph table, the kerning table and the pixels, all little-endian
+// (both targets are). Each pixel is stored as its difference from the one above: the distance
+// field changes smoothly, so the differences are small and compress better than the values.
+constexpr char kMagic[4] = {'I', 'R', 'F', 'A'};
+constexpr std::uint32_t kVersion = 1;
 
-struct Baked {
-  int codePoint = 0;
-  int glyph = 0;
-  float advance = 0;
-  unsigned char* sdf = nullptr;  // owned; freed with stbtt_FreeSDF
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-  int x = 0, y = 0;  // place in the atlas
+class Writer {
+ public:
+  template <class T>
+  void put(T value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    out.append(bytes, sizeof(T));
+  }
+  std::string out;
 };
 
-bool readWhole(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  template <class T>
+  bool get(T& value) {
+    if (bytes_.size() - at_ < sizeof(T)) return false;
+    std::memcpy(&value, bytes_.data() + at_, sizeof(T));
+    at_ += sizeof(T);
+    return true;
+  }
+  [[nodiscard]] std::string_view rest() const { return bytes_.substr(at_); }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace
 
-bool FontAtlas::load(const std::string& ttfPath, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error != nullptr) *error = why;
+std::string FontAtlas::serialize() const {
+  Writer w;
+  w.out.append(kMagic, sizeof(kMagic));
+  w.put(kVersion);
+  w.put(static_cast<std::uint32_t>(width_));
+  w.put(static_cast<std::uint32_t>(height_));
+  w.put(kBakeSize);
+  w.put(static_cast<std::uint32_t>(kSpread));
+  w.put(capHeight_);
+  for (const Glyph& g : glyphs_) {
+    w.put(static_cast<std::uint8_t>((g.visible ? 1 : 0) | (g.present ? 2 : 0)));
+    for (float f : {g.advance, g.x0, g.y0, g.x1, g.y1, g.s0, g.t0, g.s1, g.t1}) w.put(f);
+  }
+  for (std::size_t i = 0; i < kKerningEntries; ++i) {
+    w.put(i < asciiKerning_.size() ? asciiKerning_[i] : 0.0f);
+  }
+  for (std::size_t i = 0; i < pixels_.size(); ++i) {
+    const std::uint8_t above = i >= static_cast<std::size_t>(width_) ? pixels_[i - width_] : 0;
+    w.put(static_cast<std::uint8_t>(pixels_[i] - above));
+  }
+  return std::move(w.out);
+}
+
+bool FontAtlas::loadBaked(const std::string& path, std::string* error) {
+  std::string bytes;
+  if (platform::readWholeFile(path, bytes) != platform::ReadFile::Done) {
+    if (error != nullptr) *error = "the font atlas " + path + " cannot be read";
+    return false;
+  }
+  std::string why;
+  if (!parseBaked(bytes, &why)) {
+    if (error != nullptr) *error = "the font atlas " + path + " " + why;
+    return false;
+  }
+  return true;
+}
+
+bool FontAtlas::parseBaked(std::string_view bytes, std::string* why) {
+  auto fail = [&](const char* text) {
+    *this = FontAtlas();
+    if (why != nullptr) *why = text;
     return false;
   };
-  std::vector<unsigned char> data;
-  if (!readWhole(ttfPath, data) || data.empty()) {
-    return fail("the font " + ttfPath + " cannot be read");
+  if (bytes.substr(0, sizeof(kMagic)) != std::string_view(kMagic, sizeof(kMagic))) {
+    return fail("is not a baked font atlas");
   }
-  stbtt_fontinfo info;
-  const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
-  if (offset < 0 || stbtt_InitFont(&info, data.data(), offset) == 0) {
-    return fail("the font " + ttfPath + " is not a TrueType font");
+  Reader r(bytes.substr(sizeof(kMagic)));
+  std::uint32_t version = 0, width = 0, height = 0, spread = 0;
+  float bakeSize = 0.0f;
+  if (!r.get(version) || version != kVersion) return fail("is of another version; bake it again");
+  if (!r.get(width) || !r.get(height) || !r.get(bakeSize) || !r.get(spread) || !r.get(capHeight_)) {
+    return fail("is cut short");
   }
-  const float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
-  const auto onEdge = static_cast<unsigned char>(128);
-  const float valuePerTexel = 128.0f / static_cast<float>(kSpread);
-
-  std::vector<Baked> baked;
-  baked.reserve(kCount - kFirst);
-  for (int cp = kFirst; cp < kCount; ++cp) {
-    const int glyph = stbtt_FindGlyphIndex(&info, cp);
-    if (glyph == 0) continue;  // the font lacks it; '?' stands in
-    Baked b;
-    b.codePoint = cp;
-    b.glyph = glyph;
-    int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
-    b.advance = static_cast<float>(advance) * scale;
-    b.sdf = stbtt_GetGlyphSDF(&info, scale, glyph, kSpread, onEdge, valuePerTexel, &b.w, &b.h,
-                              &b.xoff, &b.yoff);
-    baked.push_back(b);
+  if (bakeSize != kBakeSize || spread != static_cast<std::uint32_t>(kSpread)) {
+    return fail("was baked at another size; bake it again");
   }
-  auto freeAll = [&] {
-    for (auto& b : baked) {
-      if (b.sdf != nullptr) stbtt_FreeSDF(b.sdf, nullptr);
-      b.sdf = nullptr;
+  if (width == 0 || height == 0 || width > 8192 || height > 8192) {
+    return fail("has no sensible size");
+  }
+  for (Glyph& g : glyphs_) {
+    std::uint8_t flags = 0;
+    bool read = r.get(flags);
+    for (float* f : {&g.advance, &g.x0, &g.y0, &g.x1, &g.y1, &g.s0, &g.t0, &g.s1, &g.t1}) {
+      read = read && r.get(*f);
     }
-  };
-  const bool hasQuestionMark =
-      std::any_of(baked.begin(), baked.end(), [](const Baked& b) { return b.codePoint == '?'; });
-  if (!hasQuestionMark) {
-    freeAll();
-    return fail("the font " + ttfPath + " has no glyphs for Latin text");
+    if (!read) return fail("is cut short");
+    g.visible = (flags & 1) != 0;
+    g.present = (flags & 2) != 0;
   }
-
-  // Shelves, left to right, in code point order: the glyphs are all of one size class, so this
-  // fills the atlas about as well as a real packer would.
-  int x = kGap, y = kGap, shelf = 0;
-  for (auto& b : baked) {
-    if (b.sdf == nullptr) continue;
-    if (x + b.w + kGap > kAtlasWidth) {
-      x = kGap;
-      y += shelf + kGap;
-      shelf = 0;
-    }
-    b.x = x;
-    b.y = y;
-    x += b.w + kGap;
-    shelf = std::max(shelf, b.h);
+  asciiKerning_.assign(kKerningEntries, 0.0f);
+  for (float& k : asciiKerning_) {
+    if (!r.get(k)) return fail("is cut short");
   }
-  width_ = kAtlasWidth;
-  height_ = y + shelf + kGap;
-  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
-  glyphs_ = {};
-  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-  for (const auto& b : baked) {
-    Glyph& g = glyphs_[static_cast<std::size_t>(b.codePoint)];
-    g.present = true;
-    g.advance = b.advance;
-    if (b.sdf == nullptr) continue;
-    for (int row = 0; row < b.h; ++row) {
-      std::copy_n(b.sdf + static_cast<std::ptrdiff_t>(row) * b.w, b.w,
-                  pixels_.begin() + static_cast<std::ptrdiff_t>(b.y + row) * width_ + b.x);
-    }
-    g.visible = true;
-    g.x0 = static_cast<float>(b.xoff);
-    g.y0 = static_cast<float>(b.yoff);
-    g.x1 = static_cast<float>(b.xoff + b.w);
-    g.y1 = static_cast<float>(b.yoff + b.h);
-    g.s0 = static_cast<float>(b.x) / w;
-    g.t0 = static_cast<float>(b.y) / h;
-    g.s1 = static_cast<float>(b.x + b.w) / w;
-    g.t1 = static_cast<float>(b.y + b.h) / h;
+  const std::string_view rows = r.rest();
+  if (rows.size() != static_cast<std::size_t>(width) * height) {
+    return fail(rows.size() < static_cast<std::size_t>(width) * height ? "is cut short"
+                                                                       : "has bytes after its end");
   }
-
-  asciiKerning_.assign(static_cast<std::size_t>(kAsciiCount * kAsciiCount), 0.0f);
-  for (int left = kFirst; left <= kAsciiLast; ++left) {
-    const int gl = stbtt_FindGlyphIndex(&info, left);
-    if (gl == 0) continue;
-    for (int right = kFirst; right <= kAsciiLast; ++right) {
-      const int gr = stbtt_FindGlyphIndex(&info, right);
-      if (gr == 0) continue;
-      asciiKerning_[static_cast<std::size_t>((left - kFirst) * kAsciiCount + right - kFirst)] =
-          static_cast<float>(stbtt_GetGlyphKernAdvance(&info, gl, gr)) * scale;
-    }
+  if (!glyphs_['?'].present) return fail("has no '?'");
+  pixels_.resize(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::uint8_t above = i >= width ? pixels_[i - width] : 0;
+    pixels_[i] = static_cast<std::uint8_t>(above + static_cast<std::uint8_t>(rows[i]));
   }
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  capHeight_ = stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1) != 0
-                   ? static_cast<float>(y1) * scale
-                   : kBakeSize * 0.7f;
-  freeAll();
+  width_ = static_cast<int>(width);
+  height_ = static_cast<int>(height);
   return true;
 }
 
@@ -205,25 +189,6 @@ float FontAtlas::kerning(int left, int right) const noexcept {
     return 0.0f;
   }
   return asciiKerning_[static_cast<std::size_t>((left - kFirst) * kAsciiCount + right - kFirst)];
-}
-
-std::string findUiFont(const std::string& assetsDir, std::string* error) {
-  const std::vector<std::string> candidates = {
-      assetsDir + "/fonts/" + kFontFile,
-      assetsDir + "/" + kFontFile,
-      std::string("/usr/share/fonts/truetype/dejavu/") + kFontFile,
-  };
-  std::error_code ec;
-  for (const auto& path : candidates) {
-    if (std::filesystem::is_regular_file(path, ec)) return path;
-  }
-  if (error != nullptr) {
-    std::string places;
-    for (const auto& path : candidates) places += (places.empty() ? "" : ", ") + path;
-    *error = std::string("no font for the user interface: ") + kFontFile + " is in none of " +
-             places + " (Debian ships it in fonts-dejavu-core)";
-  }
-  return {};
 }
 
 }  // namespace render

@@ -1,10 +1,11 @@
-// FontAtlas: the user interface's font, baked once at start-up from a TrueType file with
-// stb_truetype into a signed-distance atlas (one byte a texel, 128 on the glyph's edge), so that
-// text stays sharp at every size and can be drawn with an outline. No GL here: the pass that draws
-// the text uploads pixels() as a one-channel texture.
+// FontAtlas: the user interface's font as a signed-distance atlas (one byte a texel, 128 on the
+// glyph's edge), so that text stays sharp at every size and can be drawn with an outline. It is
+// baked from a TrueType file with stb_truetype by tools/bake_font.cpp at build time and committed
+// (assets/fonts/); the game reads that file, which takes milliseconds where baking took a third
+// of a second. No GL here: the pass that draws the text uploads pixels() as a one-channel texture.
 //
 //   render::FontAtlas font;
-//   if (!font.load(render::findUiFont(assetsDir, &error), &error)) ...;
+//   if (!font.loadBaked(assetsDir + "/" + render::kBakedFontPath, &error)) ...;
 //   font.layout("Level1", 72.0f, x, baseline, [&](const render::GlyphQuad& q) { ... });
 #pragma once
 
@@ -26,14 +27,19 @@ struct GlyphQuad {
 class FontAtlas {
  public:
   // The height (ascent to descent) the glyphs are baked at, in atlas texels.
-  static constexpr float kBakeSize = 64.0f;
+  static constexpr float kBakeSize = 32.0f;
   // How far the distance field reaches beyond a glyph's edge, in atlas texels; a texel value of
   // 128 is the edge, and every 128 / kSpread of value is one texel of distance.
-  static constexpr int kSpread = 8;
+  static constexpr int kSpread = 4;
 
   // Reads the font file and bakes Latin-1 (code points 32 to 255). False with a reason when the
-  // file cannot be read or is not a font.
+  // file cannot be read or is not a font. (font_bake.cpp; not in the web build.)
   [[nodiscard]] bool load(const std::string& ttfPath, std::string* error);
+  // The baked atlas as a file's bytes, and back. loadBaked is false, with the file's name and
+  // what is wrong with it, when it cannot be read or is no atlas of this version and size.
+  [[nodiscard]] std::string serialize() const;
+  [[nodiscard]] bool loadBaked(const std::string& path, std::string* error);
+  [[nodiscard]] bool parseBaked(std::string_view bytes, std::string* why);
   [[nodiscard]] bool loaded() const noexcept { return width_ > 0; }
 
   [[nodiscard]] int width() const noexcept { return width_; }
@@ -72,6 +78,9 @@ class FontAtlas {
  private:
   static constexpr int kFirst = 32;
   static constexpr int kCount = 256;  // code points below this have a slot
+  static constexpr int kAsciiLast = 126;
+  static constexpr int kAsciiCount = kAsciiLast - kFirst + 1;
+  static constexpr auto kKerningEntries = static_cast<std::size_t>(kAsciiCount * kAsciiCount);
 
   struct Glyph {
     float advance = 0;
@@ -92,6 +101,9 @@ class FontAtlas {
   std::vector<float> asciiKerning_;
   float capHeight_ = 0;
 };
+
+// Where the baked atlas of the user interface's font sits in the assets folder.
+inline constexpr const char* kBakedFontPath = "fonts/DejaVuSans-Bold.atlas";
 
 // The font the user interface uses: DejaVu Sans Bold from `assetsDir` (fonts/ or the folder
 // itself) if it ships there, else the system's copy (Debian's fonts-dejavu-core). Empty, with

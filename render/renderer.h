@@ -33,6 +33,9 @@ class Renderer {
   // `feedback`, when given, is the front end's presentation of this frame
   // (render/feedback_frame.h).
   void draw(platform::World& world, int width, int height, const FeedbackFrame* feedback = nullptr);
+  // The scene pass's draw calls and triangles of the last frame (the benchmarks report them).
+  [[nodiscard]] int lastSceneDrawCalls() const noexcept;
+  [[nodiscard]] std::size_t lastSceneTriangles() const noexcept;
 
  private:
   std::unique_ptr<ScenePass> scene_;

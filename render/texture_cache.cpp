@@ -1,6 +1,6 @@
 #include "render/texture_cache.h"
 
-#include <iostream>
+#include <cstdio>
 
 #include <stb/stb_image.h>
 
@@ -40,8 +40,8 @@ GLuint TextureCache::load(const std::string& file) {
   int channels = 0;
   unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
   if (pixels == nullptr) {
-    std::cerr << "renderer: cannot read the picture " << path << ": " << stbi_failure_reason()
-              << "; it is drawn as nothing\n";
+    std::fprintf(stderr, "renderer: cannot read the picture %s: %s; it is drawn as nothing\n",
+                 path.c_str(), stbi_failure_reason());
     return clearTexture();
   }
   GLuint texture = 0;

@@ -206,8 +206,7 @@ bool UiPass::init(const std::string& assetsDir, std::string* error) {
   delete impl_;
   impl_ = nullptr;
   auto impl = std::make_unique<Impl>();
-  const std::string fontPath = findUiFont(assetsDir, error);
-  if (fontPath.empty() || !impl->font.load(fontPath, error)) return false;
+  if (!impl->font.loadBaked(assetsDir + "/" + kBakedFontPath, error)) return false;
   impl->program = link(error);
   if (impl->program == 0) return false;
   impl->screenUniform = glGetUniformLocation(impl->program, "u_screen");

@@ -9,6 +9,7 @@
 #include "platform/animator.h"
 #include "platform/game_object.h"
 #include "platform/spline.h"
+#include "platform/world.h"
 #include "runner/dopathmmanager.h"
 #include "runner/player.h"
 
@@ -94,10 +95,14 @@ void Gameevent::onTriggerEnter(platform::Collider& other) {
       walkInsects(character.getComponent<Player>());
       Isused = true;
       if (Haveenemy) {
-        Gamemanager::Gamemanagerscript->ZoneStoped = gameObject().getComponentRef<Gameevent>();
+        Gamemanager& manager = *Gamemanager::Gamemanagerscript;
+        if (manager.ZoneStoped.get() != this) {
+          world().recordState(manager.gameObject(), "ZoneStoped", gameObject().id());
+        }
+        manager.ZoneStoped = gameObject().getComponentRef<Gameevent>();
         // Copied first: a chase could, in principle, change the list while it is walked.
-        const auto enemies = Allenemy;
-        for (const auto& enemyObject : enemies) {
+        chasing_.assign(Allenemy.begin(), Allenemy.end());
+        for (const auto& enemyObject : chasing_) {
           platform::GameObject* o = enemyObject.get();
           if (o == nullptr) continue;
           if (auto* enemy = o->getComponent<Enemy>()) enemy->run(true);

@@ -105,6 +105,14 @@ TEST(FeedbackScene, TheHitFlashesAndPunchesOnlyThePartsUnderTheHitObject) {
   EXPECT_NEAR(part.color.x, 0.6f, 1e-5f);
   EXPECT_NEAR(part.color.z, 0.8f, 1e-5f);
   EXPECT_EQ(part.color.w, 1.0f);
+
+  // A skinned model is brightened through its tint and punched the same way.
+  platform::Mat4 skinned = glm::translate(platform::Mat4(1.0f), platform::Vec3(2.0f, 0.0f, 0.0f));
+  glm::vec4 tint(1.0f);
+  render::applyHitFeedback(f, skinned, tint);
+  EXPECT_NEAR(skinned[3].x, 2.2f, 1e-5f);
+  EXPECT_GT(tint.x, 1.5f);
+  EXPECT_EQ(tint.w, 1.0f);
 }
 
 }  // namespace

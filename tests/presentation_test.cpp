@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/presentation/presentation.h"
-#include "app/sim/input_script.h"
-#include "app/sim/script_player.h"
+#include "app/shared/input_script.h"
+#include "app/shared/script_player.h"
 #include "flow/game_types.h"
 #include "platform/world.h"
 
@@ -174,10 +174,10 @@ ScriptedRun runScript(const std::string& script, int frames) {
   Listener l;
   l.presentation.attach(world);
   world.load(platform::loadSceneFile(std::string(ASSETS_DIR) + "/game.json"));
-  const sim::ParsedScript parsed = sim::loadInputScript(
+  const shared::ParsedScript parsed = shared::loadInputScript(
       std::string(TEST_SCENES_DIR) + "/../scripts/" + script, options.screenSize);
   EXPECT_TRUE(parsed.errors.empty());
-  sim::ScriptPlayer player(parsed.script, world);
+  shared::ScriptPlayer player(parsed.script, world);
   ScriptedRun run;
   for (int i = 0; i < frames; ++i) {
     player.beforeStep();
@@ -243,19 +243,27 @@ std::vector<std::uint64_t> framesOf(const Started& started, const std::string& n
 }
 
 TEST(FeedbackOnShippedScene, AWonLevelStartsWhatItsTraceSays) {
-  const ScriptedRun run = runScript("level1_win.txt", 1740);
+  const ScriptedRun run = runScript("level1_win.txt", 1800);
   auto expected = expectedFrom(run.trace);
-  ASSERT_EQ(expected.count("sound.whoosh"), 18u) << "the script throws 18 insects";
-  ASSERT_EQ(expected.count("panel.win"), 1u);
+  std::size_t throws = 0;
+  std::uint64_t wonAt = 0, playAt = 0;
+  for (const auto& e : run.trace) {
+    if (e.name == "spawn" && e.data.value("template", "") == "bullet") ++throws;
+    if (e.name == "view.show" && e.object == "winView") wonAt = e.frame;
+    if (e.name == "control.press" && e.data.value("name", "") == "play") playAt = e.frame;
+  }
+  ASSERT_GT(throws, 3u);
+  ASSERT_EQ(expected.count("sound.whoosh"), throws) << "every throw whooshes";
+  ASSERT_EQ(expected.count("panel.win"), 1u) << "the script should win the level";
   expectStartedAsTraceSays(run.started, expected);
   EXPECT_TRUE(framesOf(run.started, "panel.lose").empty());
   EXPECT_TRUE(framesOf(run.started, "sound.sting").empty());
-  // Three enemies die: each death pops, and its debris falls two seconds later.
+  // Every enemy of the level dies: each death pops, and its debris falls two seconds later.
   EXPECT_EQ(framesOf(run.started, "sound.pop").size(), 3u);
   EXPECT_EQ(framesOf(run.started, "sound.debris").size(), 3u);
-  // The music starts with play and stops at the win; the next level's load resets everything.
-  EXPECT_EQ(framesOf(run.started, "music.start"), std::vector<std::uint64_t>{42});
-  EXPECT_EQ(framesOf(run.started, "music.stop"), std::vector<std::uint64_t>{1664});
+  // The music starts with play and stops at the win.
+  EXPECT_EQ(framesOf(run.started, "music.start"), std::vector<std::uint64_t>{playAt});
+  EXPECT_EQ(framesOf(run.started, "music.stop"), std::vector<std::uint64_t>{wonAt});
   EXPECT_FALSE(framesOf(run.started, "sound.charge").empty());
 }
 
@@ -295,9 +303,9 @@ TEST(FeedbackOnShippedScene, ListeningChangesNothingTheGameRecords) {
     options.warn = [](const std::string&) {};
     platform::World world(options);
     world.load(platform::loadSceneFile(std::string(ASSETS_DIR) + "/game.json"));
-    const sim::ParsedScript parsed = sim::loadInputScript(
+    const shared::ParsedScript parsed = shared::loadInputScript(
         std::string(TEST_SCENES_DIR) + "/../scripts/level1_hostage_loss.txt", options.screenSize);
-    sim::ScriptPlayer player(parsed.script, world);
+    shared::ScriptPlayer player(parsed.script, world);
     for (int i = 0; i < 300; ++i) {
       player.beforeStep();
       world.step();

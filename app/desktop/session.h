@@ -11,8 +11,8 @@
 
 #include "app/desktop/options.h"
 #include "app/presentation/presentation.h"
-#include "app/sim/input_script.h"
-#include "app/sim/script_player.h"
+#include "app/shared/input_script.h"
+#include "app/shared/script_player.h"
 #include "platform/world.h"
 #include "render/renderer.h"
 
@@ -47,11 +47,11 @@ class Session {
 
  private:
   std::shared_ptr<const platform::SceneDescription> scene_;
-  std::optional<sim::InputScript> script_;
+  std::optional<shared::InputScript> script_;
   // Before the world, so that it outlives the world's recorder it listens to.
   presentation::Presentation presentation_;
   std::unique_ptr<platform::World> world_;
-  std::optional<sim::ScriptPlayer> player_;
+  std::optional<shared::ScriptPlayer> player_;
   render::Renderer renderer_;
   render::FeedbackFrame feedback_;
 };

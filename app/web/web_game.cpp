@@ -163,9 +163,19 @@ bool WebGame::releaseForFeedback(float x, float y) {
     return false;
   }
   muted_ = !muted_;
-  audio_.setMuted(muted_);
+  audio_.setMuted(muted_ || paused_);
   store_->write({{kMutedKey, muted_ ? 1 : 0}});
   return true;
+}
+
+void WebGame::setPaused(bool paused) noexcept {
+  if (paused == paused_) return;
+  paused_ = paused;
+  // Lifts made before the pause belong to the moment it interrupted.
+  releaseCount_ = 0;
+  clock_.restart();
+  // A paused page is silent too.
+  audio_.setMuted(muted_ || paused_);
 }
 
 void WebGame::step() {
@@ -185,6 +195,20 @@ void WebGame::frame() {
     return;
   }
   const double begin = emscripten_get_now();
+  if (paused_) {
+    // The last picture stays on the canvas; it is drawn again only when a resize cleared it.
+    const int width = width_;
+    const int height = height_;
+    fitScreen();
+    if (firstFrameDrawn_ && width == width_ && height == height_) return;
+    renderer_.draw(*world_, width_, height_, &feedback_);
+    if (!firstFrameDrawn_) {
+      firstFrameDrawn_ = true;
+      js_first_frame_drawn();
+    }
+    lastFrameMs_ = 0.0;
+    return;
+  }
   fitScreen();
   const int steps = options_.stepsPerFrame > 0 ? options_.stepsPerFrame : clock_.advance(begin);
   if (lastFrameMs_ > 0.0) presentation_.advance(std::min(begin - lastFrameMs_, 250.0) / 1000.0);

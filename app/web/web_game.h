@@ -41,6 +41,9 @@ class WebGame {
   void release(float x, float y) noexcept;
   // The browser took the WebGL context away: stop, and let the page say so.
   void contextLost() noexcept { contextLost_ = true; }
+  // The page is hidden, turned sideways or waits for "Tap to continue": no step runs and no game
+  // time passes until it is resumed.
+  void setPaused(bool paused) noexcept;
 
   // For the test hook: whether sound has started, the mute choice, the lose view's cause line.
   [[nodiscard]] bool audioStarted() const noexcept { return audioTried_ && audio_.isOpen(); }
@@ -77,6 +80,7 @@ class WebGame {
   double lastFrameMs_ = 0.0;
   bool firstFrameDrawn_ = false;
   bool contextLost_ = false;
+  bool paused_ = false;
 };
 
 // Tells the page something is wrong, in words, over the canvas.
