@@ -292,6 +292,7 @@ TEST(FeedbackOnShippedScene, AnEnemyReachingTheCharacterIsNamedAsTheCause) {
             std::vector<std::uint64_t>{expected.find("panel.lose")->second});
   EXPECT_EQ(run.cause, presentation::LoseCause::Caught);
   EXPECT_STREQ(run.last.resultCause, "They got you!");
+  EXPECT_EQ(run.last.lookWeight, 0.0f) << "the camera already looks at the character it got";
 }
 
 TEST(FeedbackOnShippedScene, ListeningChangesNothingTheGameRecords) {

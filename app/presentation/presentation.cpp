@@ -277,26 +277,9 @@ void Presentation::afterStep() {
 
 void Presentation::settleLoss() {
   losePending_ = false;
-  if (hostageThisFrame_) {
-    cause_ = LoseCause::Hostage;
-  } else {
-    cause_ = LoseCause::Caught;
-    // The enemy that reached the character is the one nearest to it.
-    const game::Player* player = game::Player::Playerscript.get();
-    if (player != nullptr && world_ != nullptr) {
-      const platform::Vec3 from = player->transform().position();
-      float best = std::numeric_limits<float>::max();
-      for (const auto& object : world_->objects()) {
-        if (!object->activeInHierarchy() || object->getComponent<game::Enemy>() == nullptr)
-          continue;
-        const float d = glm::distance(object->transform().position(), from);
-        if (d < best) {
-          best = d;
-          causeAt_ = object->transform().position();
-        }
-      }
-    }
-  }
+  // A hostage's effect in the frame the lose view showed: the insect hit it. Otherwise the only
+  // other way to lose, an enemy reached the character.
+  cause_ = hostageThisFrame_ ? LoseCause::Hostage : LoseCause::Caught;
   started(cause_ == LoseCause::Hostage ? "cause.hostage" : "cause.caught", frame_);
 }
 
@@ -386,7 +369,9 @@ void Presentation::fill(render::FeedbackFrame& out) const {
   out.resultAge = static_cast<float>(now_ - resultAt_);
   if (result_ == render::ResultPanel::Lose) {
     out.resultCause = loseCauseText(cause_);
-    if (cause_ != LoseCause::None) {
+    // An enemy that got the character stands where the camera already looks; a hostage hit is
+    // off to the side, and the camera turns to it.
+    if (cause_ == LoseCause::Hostage) {
       out.lookAt = causeAt_;
       out.lookWeight = static_cast<float>(std::clamp((now_ - resultAt_) / kTurnSeconds, 0.0, 1.0));
       out.lookWeight = out.lookWeight * out.lookWeight * (3.0f - 2.0f * out.lookWeight);
