@@ -103,7 +103,14 @@ Presentation::Presentation(std::uint64_t seed) : random_(seed == 0 ? 1 : seed) {
 
 void Presentation::attach(platform::World& world) {
   world_ = &world;
-  world.recorder().addSink([this](const platform::Event& e) { onEvent(e); });
+  // Only the events the table names: the others are never built for us.
+  std::vector<std::string> names;
+  for (const FeedbackRule& rule : feedbackTable()) {
+    if (std::find(names.begin(), names.end(), rule.event) == names.end()) {
+      names.emplace_back(rule.event);
+    }
+  }
+  world.recorder().addSink([this](const platform::Event& e) { onEvent(e); }, std::move(names));
 }
 
 float Presentation::random01() noexcept {
