@@ -84,6 +84,18 @@
     },
   };
 
+  // Creating the WebGL context blocks the page for a third of a second on some machines, so it
+  // starts as soon as the loader has asked for the code and the data (its first run dependency),
+  // while they download and compile. The game asks for the same attributes and gets this context.
+  let contextStarted = false;
+  window.Module.monitorRunDependencies = () => {
+    if (contextStarted) return;
+    contextStarted = true;
+    setTimeout(() => {
+      if (!stopped) canvas.getContext("webgl2", { alpha: false, depth: true, stencil: false, antialias: true });
+    }, 0);
+  };
+
   // Read-only: every function answers from the running game and changes nothing. Points are in
   // CSS pixels of the page, where a test taps.
   function installTestHook() {
