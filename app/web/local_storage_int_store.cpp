@@ -10,7 +10,7 @@ LocalStorageIntStore::LocalStorageIntStore(std::string storageKey, Warn warn)
     : storageKey_(std::move(storageKey)), warn_(std::move(warn)) {
   const StorageRead stored = storageRead(storageKey_);
   if (!stored.value) return;
-  const nlohmann::json parsed = nlohmann::json::parse(*stored.value, nullptr, false);
+  const nlohmann::json parsed = nlohmann::json::parse(std::string_view(*stored.value), nullptr, false);
   bool sound = parsed.is_object();
   if (sound) {
     for (const auto& [key, value] : parsed.items()) sound = sound && value.is_number_integer();
