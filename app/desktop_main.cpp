@@ -6,6 +6,7 @@
 
 #include "app/desktop/options.h"
 #include "app/desktop/run.h"
+#include "app/desktop/run_map.h"
 #include "app/desktop/session.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -19,6 +20,7 @@ extern "C" const char* __asan_default_options() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args.front() == "--map") return desktop::runMap(args, std::cout, std::cerr);
   const desktop::ParsedOptions parsed = desktop::parseOptions(args);
   if (!parsed.options) {
     std::cerr << "insect-desktop: " << parsed.error << "\n";

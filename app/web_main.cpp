@@ -23,6 +23,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void insect_release(float x, float y) {
   if (game != nullptr) game->release(x, y);
 }
 
+// Called by the page's script when the page is hidden or turned (1) and on "Tap to continue" (0);
+// a page hidden while the game loads starts it paused.
+bool pausedByPage = false;
+
+extern "C" EMSCRIPTEN_KEEPALIVE void insect_set_paused(int paused) {
+  pausedByPage = paused != 0;
+  if (game != nullptr) game->setPaused(pausedByPage);
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // Lives for as long as the page: main returns, the browser keeps calling frame.
@@ -30,6 +39,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!webGame.start(&error)) return 1;
   game = &webGame;
+  webGame.setPaused(pausedByPage);
   emscripten_set_main_loop_arg(frame, &webGame, 0, EM_FALSE);
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "app/sim/autoplay.h"
 #include "flow/game_types.h"
@@ -164,6 +165,7 @@ void renderFrames(benchmark::State& state, int warmUp, bool stepTheGame) {
     game.world->step();
   }
   gl->framebuffer.bind();
+  double drawCalls = 0.0, triangles = 0.0, frames = 0.0, mostCalls = 0.0;
   for (auto _ : state) {
     if (stepTheGame) {
       game.bot->beforeStep();
@@ -171,6 +173,12 @@ void renderFrames(benchmark::State& state, int warmUp, bool stepTheGame) {
     }
     renderer.draw(*game.world, kWidth, kHeight);
     glFinish();
+    if constexpr (std::is_same_v<Pass, render::Renderer>) {
+      drawCalls += renderer.lastSceneDrawCalls();
+      mostCalls = std::max(mostCalls, static_cast<double>(renderer.lastSceneDrawCalls()));
+      triangles += static_cast<double>(renderer.lastSceneTriangles());
+      frames += 1.0;
+    }
     if (game.finished) {
       state.PauseTiming();
       game.start(level, ++seed);
@@ -179,6 +187,11 @@ void renderFrames(benchmark::State& state, int warmUp, bool stepTheGame) {
   }
   state.counters["level_index"] = level;
   state.counters["objects"] = static_cast<double>(game.world->objects().size());
+  if (frames > 0.0) {
+    state.counters["scene_draw_calls"] = drawCalls / frames;
+    state.counters["most_draw_calls"] = mostCalls;
+    state.counters["triangles"] = triangles / frames;
+  }
 }
 
 // The game stepped and drawn every frame: what a frame of play costs.

@@ -16,6 +16,12 @@
 namespace game {
 
 namespace {
+// Play on or off, recorded when it changes.
+void setStartplay(Gamemanager& manager, bool on) {
+  if (manager.startplay != on) manager.world().recordState(manager.gameObject(), "startplay", on);
+  manager.startplay = on;
+}
+
 // The character's follow speed to 0 and its "Run" to false: the halt shared by a loss and a win.
 void haltCharacter(Player& character) {
   platform::GameObject& body = character.gameObject();
@@ -39,7 +45,7 @@ void Gamemanager::Startplaying() {
     }
   }
   if (platform::GameObject* starter = Allcubestarter.get()) starter->setActive(true);
-  startplay = true;
+  setStartplay(*this, true);
   if (world().storedInts().get(keys::kLevel) == 0 && !Forvideo) {
     if (platform::GameObject* pointer = Onboarding.get()) pointer->setActive(true);
   }
@@ -53,7 +59,7 @@ void Gamemanager::GameLose() {
   if (Uimanager* ui = Uimanager::Uimanagerscript.get()) {
     if (platform::View* lose = ui->Gamelose.get()) lose->show(true);
   }
-  startplay = false;
+  setStartplay(*this, false);
 
   for (platform::GameObject* enemy : enemies) {
     world().tweens().killAll(*enemy);
@@ -71,7 +77,7 @@ void Gamemanager::Gamewin() {
       if (Dopathmmanager* walker = insect.get()) walker->antwalk();
     }
   }
-  startplay = false;
+  setStartplay(*this, false);
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@ void Call::invoke() const {
   if (o == nullptr || o->removed() || method == nullptr) return;
   Component* c = o->findComponent(*type);
   if (c == nullptr) return;
-  o->world().recorder().record("call", o->id(), {{"call", text}});
+  o->world().recorder().record("call", o->id(), [&] { return nlohmann::json{{"call", text}}; });
   method->call(*c, arg);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/collider.h"
 #include "platform/game_object.h"
 #include "platform/type_registry.h"
 #include "platform/world.h"
@@ -22,6 +23,13 @@ bool Component::isActiveAndEnabled() const noexcept {
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (Recorder& r = world().recorder(); r.detail(Detail::Collider)) {
+    if (dynamic_cast<const Collider*>(this) != nullptr) {
+      r.record("collider.enabled", gameObject_->id(), [&] {
+        return nlohmann::json{{"type", std::string(type_->name)}, {"enabled", enabled}};
+      });
+    }
+  }
   if (!gameObject_->activeInHierarchy()) return;
   if (enabled) {
     if (!awoken_) {

@@ -9,8 +9,9 @@ bool DissolveActivator::activate(Vec3 hitPosition) {
   activated_ = true;
   hitPosition_ = hitPosition;
   activatedAt_ = world().time();
-  world().recorder().record("dissolve", gameObject().id(),
-                            {{"position", {hitPosition.x, hitPosition.y, hitPosition.z}}});
+  world().recorder().record("dissolve", gameObject().id(), [&] {
+    return nlohmann::json{{"position", {hitPosition.x, hitPosition.y, hitPosition.z}}};
+  });
   return true;
 }
 

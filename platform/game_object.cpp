@@ -15,7 +15,9 @@ std::shared_ptr<Transform> GameObject::transformShared() {
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  world_->recorder().record("object.active", id_, {{"active", active}});
+  world_->recorder().record("object.active", id_, [&] {
+    return nlohmann::json{{"active", active}};
+  });
   if (removed_) return;
   const bool parentActive = parent_ == nullptr || parent_->activeInHierarchy_;
   propagateActivation(parentActive);

@@ -1,19 +1,22 @@
 #include "platform/int_store.h"
 
 #include <sys/stat.h>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/recorder.h"
 
 #if !defined(_WIN32)
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -30,6 +33,96 @@ void syncFolderOf(const std::string& path) {
   ::fsync(fd);
   ::close(fd);
 }
+// What reading a settings path found.
+struct FileRead {
+  enum class State { Missing, NotAFile, Unreadable, Read } state = State::Missing;
+  std::string text;
+  std::string problem;  // for NotAFile and Unreadable
+};
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Reads a regular file of at most kMaxFileSize bytes. Opened without blocking, so a pipe put in
+// its place cannot hang the game, and checked after opening, so nothing is read from a device.
+FileRead readSettingsFile(const std::string& path) {
+  FileRead r;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return r;
+    r.state = FileRead::State::Unreadable;
+    r.problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    return r;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    r.state = FileRead::State::NotAFile;
+    r.problem = kindOf(st.st_mode);
+    return r;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    r.state = FileRead::State::Unreadable;
+    r.problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    return r;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    r.state = FileRead::State::NotAFile;
+    r.problem = kindOf(st.st_mode);
+    return r;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.state = FileRead::State::Unreadable;
+      r.problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+      ::close(fd);
+      return r;
+    }
+    if (n == 0) break;
+    r.text.append(buffer, static_cast<std::size_t>(n));
+    if (r.text.size() > FileIntStore::kMaxFileSize) {
+      r.state = FileRead::State::Unreadable;
+      r.problem = "is larger than 1 MB";
+      r.text.clear();
+      ::close(fd);
+      return r;
+    }
+  }
+  ::close(fd);
+  r.state = FileRead::State::Read;
+  return r;
+}
+
+// Fills `values` from a settings text; empty on success, else what is wrong with it.
+std::string parseSettings(const std::string& text,
+                          std::map<std::string, long long, std::less<>>& values) {
+  const auto parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return "is not a JSON object";
+  for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+    if (!it->is_number_integer()) {
+      return "holds a value for \"" + it.key() + "\" that is not a whole number";
+    }
+    values[it.key()] = it->get<long long>();
+  }
+  return {};
+}
+
+// The first of ".corrupt", ".corrupt.1", ... that is free beside the file.
+std::string freeAsideName(const std::string& path) {
+  std::string aside = path + ".corrupt";
+  for (int i = 1; ::access(aside.c_str(), F_OK) == 0; ++i) {
+    aside = path + ".corrupt." + std::to_string(i);
+  }
+  return aside;
+}
 }  // namespace
 
 std::optional<long long> MemoryIntStore::read(std::string_view key) const {
@@ -45,41 +138,69 @@ bool MemoryIntStore::write(const std::vector<std::pair<std::string, int>>& value
 
 FileIntStore::FileIntStore(std::string path, Warn warn)
     : path_(std::move(path)), warn_(std::move(warn)) {
+  removeStaleTemporaries();
   loadFile();
 }
 
-void FileIntStore::loadFile() {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) {
-      warn_("settings file " + path_ + " cannot be read; the stored values read as 0");
-      moveAsideBeforeWrite_ = true;
-    }
-    return;  // A missing file reads all 0.
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const auto parsed = nlohmann::json::parse(buffer.str(), nullptr, false);
-  std::string problem;
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    problem = "is not a JSON object";
+void FileIntStore::say(const std::string& message) {
+  if (warn_) {
+    warn_(message);
   } else {
-    for (auto it = parsed.begin(); it != parsed.end(); ++it) {
-      if (!it->is_number_integer()) {
-        problem = "holds a value for \"" + it.key() + "\" that is not a whole number";
-        break;
-      }
-      values_[it.key()] = it->get<long long>();
-    }
+    warnings_.push_back(message);
   }
-  if (!problem.empty()) {
+}
+
+std::vector<std::string> FileIntStore::takeWarnings() {
+  return std::exchange(warnings_, {});
+}
+
+void FileIntStore::loadFile() {
+  const FileRead main = readSettingsFile(path_);
+  if (main.state == FileRead::State::Missing) return;  // A missing file reads all 0.
+  if (main.state == FileRead::State::NotAFile) {
+    refused_ = true;
+    say("settings path " + path_ + " is " + main.problem +
+        ", not a settings file; the stored values read as 0 and progress is not saved there");
+    return;
+  }
+  std::string problem = main.problem;
+  if (main.state == FileRead::State::Read) {
+    problem = parseSettings(main.text, values_);
+    if (problem.empty()) return;
     values_.clear();
-    moveAsideBeforeWrite_ = true;
-    warn_("settings file " + path_ + " " + problem +
-          "; the stored values read as 0 and the file will be kept as " + path_ +
-          ".corrupt before the next write");
   }
+  moveAsideAs_ = freeAsideName(path_);
+  std::string source = "the stored values read as 0";
+  const FileRead backup = readSettingsFile(backupPath());
+  if (backup.state == FileRead::State::Read && parseSettings(backup.text, values_).empty()) {
+    source = "the stored values come from its last good copy " + backupPath();
+  } else {
+    values_.clear();
+  }
+  say("settings file " + path_ + " " + problem + "; " + source + ", and the file will be kept as " +
+      moveAsideAs_ + " before the next write");
+}
+
+void FileIntStore::removeStaleTemporaries() const {
+  const auto slash = path_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
+  const std::string prefix =
+      (slash == std::string::npos ? path_ : path_.substr(slash + 1)) + ".tmp";
+  DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // ".tmp" (older builds) or ".tmp.<pid>.<n>": only a writer that is no longer running.
+    const std::string rest = name.substr(prefix.size());
+    if (!rest.empty()) {
+      if (rest[0] != '.') continue;
+      const long pid = std::strtol(rest.c_str() + 1, nullptr, 10);
+      if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+    }
+    ::unlink((folder + "/" + name).c_str());
+  }
+  ::closedir(dir);
 }
 
 std::optional<long long> FileIntStore::read(std::string_view key) const {
@@ -88,29 +209,13 @@ std::optional<long long> FileIntStore::read(std::string_view key) const {
   return it->second;
 }
 
-bool FileIntStore::write(const std::vector<std::pair<std::string, int>>& values) {
-  if (moveAsideBeforeWrite_) {
-    std::string aside = path_ + ".corrupt";
-    for (int i = 1; ::access(aside.c_str(), F_OK) == 0; ++i) {
-      aside = path_ + ".corrupt." + std::to_string(i);
-    }
-    if (std::rename(path_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
-      warn_("cannot keep the damaged settings file as " + aside + ": " + std::strerror(errno) +
-            "; nothing was written");
-      return false;
-    }
-    moveAsideBeforeWrite_ = false;
-  }
-  auto next = values_;
-  for (const auto& [k, v] : values) next[k] = v;
-  nlohmann::json j = nlohmann::json::object();
-  for (const auto& [k, v] : next) j[k] = v;
-  const std::string text = j.dump(2) + "\n";
-
-  const std::string tmp = path_ + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+bool FileIntStore::replaceFile(const std::string& target, const std::string& text) {
+  static std::atomic<unsigned> writes{0};
+  const std::string tmp =
+      target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(writes.fetch_add(1));
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
-    warn_("cannot write settings file " + tmp + ": " + std::strerror(errno));
+    say("cannot write settings file " + target + ": " + std::strerror(errno));
     return false;
   }
   std::size_t done = 0;
@@ -126,21 +231,57 @@ bool FileIntStore::write(const std::vector<std::pair<std::string, int>>& values)
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    warn_("cannot write settings file " + path_ + ": " + std::strerror(errno));
+  if (!ok || std::rename(tmp.c_str(), target.c_str()) != 0) {
+    say("cannot write settings file " + target + ": " + std::strerror(errno));
     std::remove(tmp.c_str());
     return false;
   }
-  syncFolderOf(path_);
+  syncFolderOf(target);
+  return true;
+}
+
+bool FileIntStore::write(const std::vector<std::pair<std::string, int>>& values) {
+  if (refused_) return false;
+  if (!moveAsideAs_.empty()) {
+    // The name told at opening, unless something else took it since.
+    std::string aside = moveAsideAs_;
+    if (::access(aside.c_str(), F_OK) == 0) aside = freeAsideName(path_);
+    if (std::rename(path_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+      say("cannot keep the damaged settings file as " + aside + ": " + std::strerror(errno) +
+          "; nothing was written");
+      return false;
+    }
+    if (aside != moveAsideAs_) say("the damaged settings file " + path_ + " is kept as " + aside);
+    moveAsideAs_.clear();
+  }
+  auto next = values_;
+  for (const auto& [k, v] : values) next[k] = v;
+  nlohmann::json j = nlohmann::json::object();
+  for (const auto& [k, v] : next) j[k] = v;
+  const std::string text = j.dump(2) + "\n";
+
+  if (!replaceFile(path_, text)) return false;
   values_ = std::move(next);
+  // The last good copy; the file itself is already safe, so a failure here only warns.
+  if (!replaceFile(backupPath(), text)) return true;
   return true;
 }
 
 StoredInts::StoredInts(std::shared_ptr<IntStore> store, Recorder& recorder, Warn warn)
     : store_(std::move(store)), recorder_(&recorder), warn_(std::move(warn)) {}
 
+void StoredInts::sayStoreWarnings() {
+  for (const std::string& message : store_->takeWarnings()) warn_(message);
+}
+
 int StoredInts::get(std::string_view key) {
-  const auto v = store_->read(key);
+  sayStoreWarnings();
+  std::optional<long long> v;
+  if (const auto unsaved = unsaved_.find(key); unsaved != unsaved_.end()) {
+    v = unsaved->second;
+  } else {
+    v = store_->read(key);
+  }
   if (!v) return 0;
   if (*v < 0 || *v > INT_MAX) {
     if (warned_.insert(std::string(key)).second) {
@@ -157,7 +298,21 @@ void StoredInts::set(const std::string& key, int value) {
 }
 
 void StoredInts::setMany(const std::vector<std::pair<std::string, int>>& values) {
-  const bool ok = store_->write(values);
+  sayStoreWarnings();
+  // What an earlier refused write held goes again with this one.
+  std::vector<std::pair<std::string, int>> all = values;
+  for (const auto& kept : unsaved_) {
+    const auto same = [&kept](const auto& p) { return p.first == kept.first; };
+    if (std::none_of(values.begin(), values.end(), same)) all.emplace_back(kept);
+  }
+  const bool ok = store_->write(all);
+  sayStoreWarnings();
+  if (ok) {
+    unsaved_.clear();
+  } else {
+    for (const auto& [k, v] : values) unsaved_[k] = v;
+    writeFailed_ = true;
+  }
   for (const auto& [k, v] : values) {
     recorder_->record("stored.write", "", {{"key", k}, {"value", v}, {"ok", ok}});
   }

@@ -17,6 +17,12 @@ Vec3 PathCurve::cubicBezier(Vec3 p0, Vec3 c0, Vec3 c1, Vec3 p1, float t) noexcep
 }
 
 PathCurve::PathCurve(const std::vector<Vec3>& points, PathType type, int resolution) {
+  rebuild(points, type, resolution);
+}
+
+void PathCurve::rebuild(const std::vector<Vec3>& points, PathType type, int resolution) {
+  samples_.clear();
+  cumulative_.clear();
   const int pieces = std::max(1, resolution);
   if (points.empty()) return;
   samples_.push_back(points[0]);

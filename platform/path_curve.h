@@ -16,6 +16,9 @@ class PathCurve {
   // come in threes: a waypoint, its incoming control point, its outgoing control point.
   // `resolution` is the number of pieces each curved segment is cut into.
   PathCurve(const std::vector<Vec3>& points, PathType type, int resolution);
+  PathCurve() = default;
+  // Makes this the path through other points, reusing the storage it has.
+  void rebuild(const std::vector<Vec3>& points, PathType type, int resolution);
 
   [[nodiscard]] float length() const noexcept {
     return cumulative_.empty() ? 0 : cumulative_.back();

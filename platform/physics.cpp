@@ -1,9 +1,9 @@
 #include "platform/physics.h"
 
 #include <algorithm>
-#include <cstring>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "platform/collider.h"
@@ -475,14 +475,15 @@ void Physics::State::deliver(const Delivery& d) {
   const std::shared_ptr<Collider> first = d.first.lock();
   const std::shared_ptr<Collider> second = d.second.lock();
   if (!first || !second) return;
+  // The pair met in this step, so both objects get the entry, whatever the first receiver does
+  // to either collider. Only a scene reload, or a receiver whose own object has gone inactive
+  // (nothing of an inactive object runs), stops the delivery.
+  if (!touchable(*first) || !touchable(*second)) return;
   const std::uint64_t startedIn = generation;
-  auto stillMeeting = [&] {
-    return generation == startedIn && touchable(*first) && touchable(*second);
-  };
   auto deliverTo = [&](const Collider& receiver, Collider& other) {
     const auto& components = receiver.gameObject().components();
     for (std::size_t k = 0; k < components.size(); ++k) {
-      if (!stillMeeting()) return;
+      if (generation != startedIn || !receiver.gameObject().activeInHierarchy()) return;
       Component& c = *components[k];
       if (c.enabled()) c.onTriggerEnter(other);
     }

@@ -13,17 +13,22 @@ constexpr double kIntervalSlack = 1e-6;
 bool RagdollManager::startHitReaction(const std::vector<int>& bodyParts, Vec3 forceVelocity,
                                       bool ignoreMinTime) {
   const double now = world().time();
-  nlohmann::json data = {{"parts", bodyParts},
-                         {"force", {forceVelocity.x, forceVelocity.y, forceVelocity.z}}};
+  auto data = [&] {
+    return nlohmann::json{{"parts", bodyParts},
+                          {"force", {forceVelocity.x, forceVelocity.y, forceVelocity.z}}};
+  };
   const bool tooSoon =
       anyHit_ && now - last_.time < static_cast<double>(minTimeBetweenHits) - kIntervalSlack;
   if (!ignoreMinTime && tooSoon) {
-    world().recorder().record("ragdoll.refused", gameObject().id(), std::move(data));
+    world().recorder().record("ragdoll.refused", gameObject().id(), data);
     return false;
   }
-  last_ = {bodyParts, forceVelocity, now};
+  // Assigned in place, so that a hit reuses the last one's storage.
+  last_.bodyParts.assign(bodyParts.begin(), bodyParts.end());
+  last_.force = forceVelocity;
+  last_.time = now;
   anyHit_ = true;
-  world().recorder().record("ragdoll.hit", gameObject().id(), std::move(data));
+  world().recorder().record("ragdoll.hit", gameObject().id(), data);
   return true;
 }
 

@@ -21,6 +21,8 @@ class Ref {
     return target_.lock().get();
   }
   [[nodiscard]] explicit operator bool() const noexcept { return !target_.expired(); }
+  // Whether the target is gone; cheaper than get(), which has to take the target.
+  [[nodiscard]] bool expired() const noexcept { return target_.expired(); }
   T* operator->() const noexcept { return get(); }
   T& operator*() const noexcept { return *get(); }
 

@@ -39,12 +39,15 @@ void Rigidbody::setKinematic(bool kinematic) {
     velocity_ = Vec3(0.0f);
     pendingForce_ = Vec3(0.0f);
   }
-  world().recorder().record("rigidbody.kinematic", gameObject().id(), {{"kinematic", kinematic}});
+  world().recorder().record("rigidbody.kinematic", gameObject().id(), [&] {
+    return nlohmann::json{{"kinematic", kinematic}};
+  });
 }
 
 void Rigidbody::addForce(Vec3 force) {
-  world().recorder().record("rigidbody.force", gameObject().id(),
-                            {{"force", {force.x, force.y, force.z}}});
+  world().recorder().record("rigidbody.force", gameObject().id(), [&] {
+    return nlohmann::json{{"force", {force.x, force.y, force.z}}};
+  });
   if (!isKinematic) pendingForce_ += force;
 }
 

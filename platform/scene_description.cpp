@@ -13,7 +13,12 @@ namespace platform {
 
 namespace {
 
-constexpr int kMaxNesting = 100;
+// An object tree may be this many levels of children deep below its root...
+constexpr int kMaxChildLevels = 100;
+// ...and the text as a whole nested this deep: two levels for each level of children, and room
+// for the objects list, components and their fields. Deeper is refused before parsing, so that no
+// file can exhaust the stack.
+constexpr int kMaxNesting = 2 * kMaxChildLevels + 56;
 
 std::string joinProblems(const std::vector<std::string>& problems) {
   std::string s;
@@ -79,6 +84,8 @@ class Parser {
   }
 
  private:
+  std::vector<std::string> treePath_;  // ids from the root to the object being read
+
   void problem(const std::string& object, const std::string& message) {
     std::string line = file_;
     if (!object.empty()) line += ": object \"" + object + "\"";
@@ -173,9 +180,19 @@ class Parser {
       if (!it->is_array()) {
         problem(d.id, "\"children\": expected a list, got " + describeJson(*it));
       } else {
-        for (std::size_t i = 0; i < it->size(); ++i) {
-          d.children.push_back(object((*it)[i], d.id + ".children[" + std::to_string(i) + "]"));
+        treePath_.push_back(d.id);
+        if (!it->empty() && treePath_.size() > static_cast<std::size_t>(kMaxChildLevels)) {
+          std::string path;
+          for (const auto& step : treePath_) path += (path.empty() ? "" : "/") + step;
+          problem(path, "\"children\": an object tree may be at most " +
+                            std::to_string(kMaxChildLevels) +
+                            " levels of children deep below its root; this one goes deeper here");
+        } else {
+          for (std::size_t i = 0; i < it->size(); ++i) {
+            d.children.push_back(object((*it)[i], d.id + ".children[" + std::to_string(i) + "]"));
+          }
         }
+        treePath_.pop_back();
       }
     }
     return d;
@@ -230,6 +247,11 @@ const ObjectDescription* SceneDescription::findTemplate(std::string_view id) con
 }
 
 std::shared_ptr<const SceneDescription> parseScene(std::string_view text, const std::string& file) {
+  // The JSON parser takes a NUL byte for the end of the text and would ignore what follows.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    throw SceneError({file + ": " + lineAndColumn(text, nul) +
+                      ": a NUL byte; a scene file is text, and nothing after it would be read"});
+  }
   std::size_t deep = 0;
   if (!nestingWithin(text, kMaxNesting, deep)) {
     throw SceneError({file + ": " + lineAndColumn(text, deep) + ": nested more than " +

@@ -5,6 +5,7 @@
 
 #include "platform/component.h"
 #include "platform/game_object.h"
+#include "platform/recorder.h"
 #include "platform/type_registry.h"
 
 namespace platform {
@@ -16,6 +17,11 @@ constexpr double kTimeSlack = 1e-7;
 // A negative or not-a-number wait is taken as 0: it resumes in the next frame.
 double usableWait(double seconds) noexcept {
   return seconds >= 0.0 ? seconds : 0.0;
+}
+
+// "Type.method", as a scene's calls name it.
+std::string methodText(const Component& target, const MethodInfo& method) {
+  return std::string(target.typeInfo().name) + "." + std::string(method.name);
 }
 }  // namespace
 
@@ -91,6 +97,11 @@ void Scheduler::invoke(Component& target, const MethodInfo& method, double secon
       Ref<Component>(std::shared_ptr<Component>(target.gameObject().shared_from_this(), &target));
   // The aliasing pointer above expires with the object, which owns the component.
   e.method = &method;
+  if (recorder_ != nullptr && recorder_->detail(Detail::Invoke)) {
+    recorder_->record("invoke", target.gameObject().id(), [&] {
+      return nlohmann::json{{"method", methodText(target, method)}, {"after", usableWait(seconds)}};
+    });
+  }
   entries_.push_back(std::move(e));
 }
 
@@ -118,7 +129,14 @@ void Scheduler::run() {
         Component* target = e->target.get();
         const MethodInfo* method = e->method;
         // A destroyed target is dropped, an inactive one is still called.
-        if (target != nullptr && !target->gameObject().removed()) method->call(*target, CallArg{});
+        if (target != nullptr && !target->gameObject().removed()) {
+          if (recorder_ != nullptr && recorder_->detail(Detail::Invoke)) {
+            recorder_->record("invoke.run", target->gameObject().id(), [&] {
+              return nlohmann::json{{"method", methodText(*target, *method)}};
+            });
+          }
+          method->call(*target, CallArg{});
+        }
       }
     }
   }

@@ -14,6 +14,7 @@ namespace platform {
 
 class Component;
 class GameObject;
+class Recorder;
 struct MethodInfo;
 
 class Scheduler {
@@ -22,6 +23,9 @@ class Scheduler {
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
   ~Scheduler();
+
+  // Where delayed calls are recorded ("invoke" and "invoke.run" events, when asked for).
+  void setRecorder(Recorder& recorder) noexcept { recorder_ = &recorder; }
 
   void setClock(double now, std::uint64_t frame) noexcept {
     now_ = now;
@@ -66,6 +70,7 @@ class Scheduler {
   void scheduleWait(Entry& e);
   Entry* findEntry(std::uint64_t id) noexcept;
 
+  Recorder* recorder_ = nullptr;
   double now_ = 0.0;
   std::uint64_t frame_ = 0;
   std::uint64_t nextId_ = 1;

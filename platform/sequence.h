@@ -9,6 +9,7 @@
 // is running finishes first; the sequence never resumes after that).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
@@ -16,10 +17,23 @@
 
 namespace platform {
 
+// Coroutine frames of sequences come from here: a frame given back is kept, by size, for the
+// next sequence of about that size, so that a level's sequences stop allocating once each kind
+// has run. Large frames go straight to the heap.
+class SequenceFrames {
+ public:
+  static void* take(std::size_t size);
+  static void give(void* frame, std::size_t size) noexcept;
+};
+
 class Sequence {
  public:
   struct promise_type {
     double waitSeconds = 0.0;
+    static void* operator new(std::size_t size) { return SequenceFrames::take(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      SequenceFrames::give(frame, size);
+    }
     Sequence get_return_object() {
       return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this));
     }

@@ -50,30 +50,36 @@ float Random::unit() noexcept {
 
 void Quality::setLevel(int level, bool applyExpensiveChanges) {
   level_ = level < 0 ? 0 : (level >= kLevelCount ? kLevelCount - 1 : level);
-  recorder_->record("quality.level", "", {{"level", level_}, {"expensive", applyExpensiveChanges}});
+  recorder_->record("quality.level", "", [&] {
+    return nlohmann::json{{"level", level_}, {"expensive", applyExpensiveChanges}};
+  });
 }
 
 void Quality::setMaximumLod(int lod) {
   maximumLod_ = lod < 0 ? 0 : lod;
-  recorder_->record("quality.maxlod", "", {{"lod", maximumLod_}});
+  recorder_->record("quality.maxlod", "", [&] { return nlohmann::json{{"lod", maximumLod_}}; });
 }
 
 void Haptics::play(HapticKind kind) {
-  recorder_->record("haptic", "",
-                    {{"kind", static_cast<int>(kind)},
-                     {"name", kind == HapticKind::HeavyImpact ? "heavy" : "rigid"}});
+  recorder_->record("haptic", "", [&] {
+    return nlohmann::json{{"kind", static_cast<int>(kind)},
+                          {"name", kind == HapticKind::HeavyImpact ? "heavy" : "rigid"}};
+  });
   if (sink_) sink_(kind);
 }
 
 void Analytics::gameStarted(std::optional<std::string> level) {
-  nlohmann::json data = {{"level", level ? nlohmann::json(*level) : nlohmann::json(nullptr)}};
-  recorder_->record("analytics.start", "", data);
+  recorder_->record("analytics.start", "", [&] {
+    return nlohmann::json{{"level", level ? nlohmann::json(*level) : nlohmann::json(nullptr)}};
+  });
   Call c{"game_started", std::move(level), false, 0.0f};
   for (auto& s : sinks_) s(c);
 }
 
 void Analytics::gameFinished(bool completed, float score) {
-  recorder_->record("analytics.finish", "", {{"completed", completed}, {"score", score}});
+  recorder_->record("analytics.finish", "", [&] {
+    return nlohmann::json{{"completed", completed}, {"score", score}};
+  });
   Call c{"game_finished", std::nullopt, completed, score};
   for (auto& s : sinks_) s(c);
 }

@@ -52,15 +52,18 @@ Vec3 Spline::directionAtDistance(float distance) {
 
 void SplineFollower::setFollowSpeed(float speed) {
   followSpeed = speed;
-  world().recorder().record("follow.speed", gameObject().id(), {{"speed", speed}});
+  world().recorder().record("follow.speed", gameObject().id(), [&] {
+    return nlohmann::json{{"speed", speed}};
+  });
 }
 
 void SplineFollower::setSpline(Spline& newSpline) {
   spline =
       Ref<Spline>(std::shared_ptr<Spline>(newSpline.gameObject().shared_from_this(), &newSpline));
   distance_ = 0.0f;
-  world().recorder().record("follow.spline", gameObject().id(),
-                            {{"spline", newSpline.gameObject().id()}});
+  world().recorder().record("follow.spline", gameObject().id(), [&] {
+    return nlohmann::json{{"spline", newSpline.gameObject().id()}};
+  });
   place();
 }
 

@@ -26,13 +26,14 @@ Sprite Sprite::create(const Texture& texture, Vec2 rectPosition, Vec2 rectSize, 
 void SpriteRenderer::setSprite(const Sprite& sprite) {
   sprite_ = sprite;
   hasSprite_ = true;
-  world().recorder().record(
-      "sprite.set", gameObject().id(),
-      {{"texture", sprite.texture.name},
-       {"rect",
-        {sprite.rectPosition.x, sprite.rectPosition.y, sprite.rectSize.x, sprite.rectSize.y}},
-       {"pivot", {sprite.pivot.x, sprite.pivot.y}},
-       {"pixelsPerUnit", sprite.pixelsPerUnit}});
+  world().recorder().record("sprite.set", gameObject().id(), [&] {
+    return nlohmann::json{
+        {"texture", sprite.texture.name},
+        {"rect",
+         {sprite.rectPosition.x, sprite.rectPosition.y, sprite.rectSize.x, sprite.rectSize.y}},
+        {"pivot", {sprite.pivot.x, sprite.pivot.y}},
+        {"pixelsPerUnit", sprite.pixelsPerUnit}};
+  });
 }
 
 }  // namespace platform

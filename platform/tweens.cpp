@@ -68,19 +68,24 @@ void Tweens::scaleTo(GameObject& target, Vec3 to, double duration, Ease ease, Ca
 
 void Tweens::followPath(GameObject& target, const std::vector<Vec3>& points, double duration,
                         const PathOptions& options, Ease ease, Callback onComplete) {
-  std::vector<Vec3> all;
-  all.reserve(points.size() + 1);
-  all.push_back(target.transform().position());
-  all.insert(all.end(), points.begin(), points.end());
+  pathPoints_.clear();
+  pathPoints_.push_back(target.transform().position());
+  pathPoints_.insert(pathPoints_.end(), points.begin(), points.end());
   Tween t;
   t.kind = Kind::Path;
   t.target = target.ref();
   t.targetKey = &target;
-  t.from = all.front();
-  t.to = all.back();
+  t.from = pathPoints_.front();
+  t.to = pathPoints_.back();
   t.duration = duration;
   t.ease = ease;
-  t.path = std::make_shared<PathCurve>(all, options.type, options.resolution);
+  if (spareCurves_.empty()) {
+    t.path = std::make_unique<PathCurve>();
+  } else {
+    t.path = std::move(spareCurves_.back());
+    spareCurves_.pop_back();
+  }
+  t.path->rebuild(pathPoints_, options.type, options.resolution);
   t.pathOptions = options;
   t.pathOptions.lookAheadAmount = std::max(options.lookAheadAmount, kMinLookAhead);
   t.onComplete = std::move(onComplete);
@@ -89,11 +94,12 @@ void Tweens::followPath(GameObject& target, const std::vector<Vec3>& points, dou
 
 void Tweens::add(Tween tween, const char* kind) {
   tween.start = now_;
-  recorder_->record("tween.start", tween.targetKey->id(),
-                    {{"kind", kind},
-                     {"to", vec(tween.to)},
-                     {"duration", tween.duration},
-                     {"ease", easeName(tween.ease)}});
+  recorder_->record("tween.start", tween.targetKey->id(), [&] {
+    return nlohmann::json{{"kind", kind},
+                          {"to", vec(tween.to)},
+                          {"duration", tween.duration},
+                          {"ease", easeName(tween.ease)}};
+  });
   if (advancing_) {
     added_.push_back(std::move(tween));
   } else {
@@ -112,7 +118,7 @@ int Tweens::killAll(const GameObject& target) {
       }
     }
   }
-  recorder_->record("tween.kill", target.id(), {{"count", killed}});
+  recorder_->record("tween.kill", target.id(), [&] { return nlohmann::json{{"count", killed}}; });
   return killed;
 }
 
@@ -132,9 +138,8 @@ std::size_t Tweens::activeCount() const noexcept {
   return n;
 }
 
-void Tweens::apply(Tween& t, float progress) {
-  GameObject* o = t.target.get();
-  Transform& tr = o->transform();
+void Tweens::apply(Tween& t, GameObject& target, float progress) {
+  Transform& tr = target.transform();
   const float e = applyEase(t.ease, progress);
   switch (t.kind) {
     case Kind::Move:
@@ -162,7 +167,8 @@ void Tweens::advance() {
   for (std::size_t i = 0; i < tweens_.size(); ++i) {
     Tween& t = tweens_[i];
     if (t.dead) continue;
-    if (t.target.get() == nullptr) {
+    // Liveness without taking the handle: while the handle has not expired, the object lives.
+    if (t.target.expired()) {
       t.dead = true;
       continue;
     }
@@ -170,7 +176,7 @@ void Tweens::advance() {
     const bool done = elapsed + kTimeSlack >= t.duration;
     const float progress =
         done ? 1.0f : static_cast<float>(std::clamp(elapsed / t.duration, 0.0, 1.0));
-    apply(t, progress);
+    apply(t, *t.targetKey, progress);
     if (done) {
       t.dead = true;
       Callback callback = std::move(t.onComplete);
@@ -179,14 +185,38 @@ void Tweens::advance() {
     }
   }
   advancing_ = false;
-  std::erase_if(tweens_, [](const Tween& t) { return t.dead; });
+  dropDead();
   for (auto& t : added_) {
-    if (!t.dead) tweens_.push_back(std::move(t));
+    if (!t.dead) {
+      tweens_.push_back(std::move(t));
+    } else if (t.path) {
+      spareCurves_.push_back(std::move(t.path));
+    }
   }
   added_.clear();
 }
 
-void Tweens::clear() noexcept {
+void Tweens::dropDead() {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < tweens_.size(); ++i) {
+    Tween& t = tweens_[i];
+    if (t.dead) {
+      if (t.path) spareCurves_.push_back(std::move(t.path));
+      t.onComplete = nullptr;
+      continue;
+    }
+    if (kept != i) tweens_[kept] = std::move(t);
+    ++kept;
+  }
+  tweens_.resize(kept);
+}
+
+void Tweens::clear() {
+  for (auto* list : {&tweens_, &added_}) {
+    for (auto& t : *list) {
+      if (t.path) spareCurves_.push_back(std::move(t.path));
+    }
+  }
   tweens_.clear();
   added_.clear();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/inline_function.h"
 #include "platform/math.h"
 #include "platform/path_curve.h"
 #include "platform/ref.h"
@@ -35,7 +36,7 @@ struct PathOptions {
 
 class Tweens {
  public:
-  using Callback = std::function<void()>;
+  using Callback = InlineFunction;
   static constexpr float kMinLookAhead = 0.0001f;
 
   explicit Tweens(Recorder& recorder) : recorder_(&recorder) {}
@@ -55,31 +56,37 @@ class Tweens {
   [[nodiscard]] std::size_t activeCount() const noexcept;
 
   void advance();
-  void clear() noexcept;
+  // Drops every tween (scene reload); their paths are kept for the next level's path tweens.
+  void clear();
 
  private:
   enum class Kind { Move, Scale, Path };
   struct Tween {
     Kind kind = Kind::Move;
-    Ref<GameObject> target;
-    const GameObject* targetKey = nullptr;
+    Ref<GameObject> target;           // tells whether the target still exists...
+    GameObject* targetKey = nullptr;  // ...which is then here
     Vec3 from{0.0f};
     Vec3 to{0.0f};
     double start = 0.0;
     double duration = 0.0;
     Ease ease = Ease::Linear;
-    std::shared_ptr<const PathCurve> path;
+    std::unique_ptr<PathCurve> path;
     PathOptions pathOptions;
     Callback onComplete;
     bool dead = false;
   };
   void add(Tween tween, const char* kind);
-  void apply(Tween& tween, float progress);
+  static void apply(Tween& tween, GameObject& target, float progress);
+  // Drops the dead tweens, keeping their paths for the next path tweens.
+  void dropDead();
 
   Recorder* recorder_;
   double now_ = 0.0;
   std::vector<Tween> tweens_;
   std::vector<Tween> added_;
+  // What path tweens need, kept between them so that starting one allocates nothing in the end.
+  std::vector<std::unique_ptr<PathCurve>> spareCurves_;
+  std::vector<Vec3> pathPoints_;
   bool advancing_ = false;
 };
 

@@ -8,7 +8,9 @@ namespace platform {
 void View::show(bool animated) {
   animated_ = animated;
   shownAt_ = world().time();
-  world().recorder().record("view.show", gameObject().id(), {{"animated", animated}});
+  world().recorder().record("view.show", gameObject().id(), [&] {
+    return nlohmann::json{{"animated", animated}};
+  });
   gameObject().setActive(true);
 }
 
@@ -23,7 +25,9 @@ bool View::shown() const noexcept {
 
 void Label::setText(const std::string& value) {
   text = value;
-  world().recorder().record("label.text", gameObject().id(), {{"text", value}});
+  world().recorder().record("label.text", gameObject().id(), [&] {
+    return nlohmann::json{{"text", value}};
+  });
 }
 
 bool Button::contains(Vec2 p, Vec2 screen) const noexcept {
@@ -40,7 +44,9 @@ Vec2 Button::centre(Vec2 screen) const noexcept {
 }
 
 void Button::press() {
-  world().recorder().record("control.press", gameObject().id(), {{"name", name}});
+  world().recorder().record("control.press", gameObject().id(), [&] {
+    return nlohmann::json{{"name", name}};
+  });
   // Copy: a press may reload or deactivate things.
   const std::vector<Call> calls = onPress;
   for (const auto& c : calls) c.invoke();

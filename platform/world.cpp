@@ -25,14 +25,19 @@ World::World(WorldOptions options)
       analytics_(recorder_),
       physics_(std::make_unique<Physics>(*this)) {
   registerPlatformTypes();
+  scheduler_.setRecorder(recorder_);
 }
 
 World::~World() {
   clearScene();
 }
 
+void World::recordWarning(const std::string& message) {
+  recorder_.record("warning", "", [&] { return nlohmann::json{{"message", message}}; });
+}
+
 void World::warn(const std::string& message) {
-  recorder_.record("warning", "", {{"message", message}});
+  recordWarning(message);
   if (options_.warn) {
     options_.warn(message);
   } else {
@@ -47,7 +52,7 @@ void World::load(std::shared_ptr<const SceneDescription> scene) {
 }
 
 void World::reloadScene(int buildIndex) {
-  recorder_.record("scene.reload", "", {{"index", buildIndex}});
+  recorder_.record("scene.reload", "", [&] { return nlohmann::json{{"index", buildIndex}}; });
   reloadRequested_ = true;
 }
 
@@ -56,6 +61,7 @@ void World::clearScene() {
   tweens_.clear();
   physics_->clear();
   pendingStarts_.clear();
+  sampledAt_.clear();
   ids_.clear();
   for (auto& o : objects_) o->removed_ = true;
   objects_.clear();
@@ -152,7 +158,7 @@ void World::instantiateScene() {
       [this](std::string_view id) { return scene_->findTemplate(id) != nullptr; }, problems);
   applyFields(created, ctx);
   assert(problems.empty() && "scene descriptions are validated when they are parsed");
-  recorder_.record("scene.load", "", {{"file", scene_->file}});
+  recorder_.record("scene.load", "", [&] { return nlohmann::json{{"file", scene_->file}}; });
   // Every creation hook of the scene runs before any start hook.
   for (GameObject* root : roots) root->propagateActivation(true);
   runStarts();
@@ -184,8 +190,10 @@ GameObject* World::spawn(const TemplateRef& templ, Vec3 position, Quat rotation)
   root->transform_.setLocalRotation(rotation);
   // The copy is active, whatever the template says.
   root->activeSelf_ = true;
-  recorder_.record("spawn", root->id(),
-                   {{"template", templ.id}, {"position", {position.x, position.y, position.z}}});
+  recorder_.record("spawn", root->id(), [&] {
+    return nlohmann::json{{"template", templ.id},
+                          {"position", {position.x, position.y, position.z}}};
+  });
   root->propagateActivation(true);
   return root;
 }
@@ -257,12 +265,27 @@ void World::step() {
   scheduler_.run();
   tweens_.advance();
   flushDestroyed();
+  if (motionEvery_ > 0 && frame_ % static_cast<std::uint64_t>(motionEvery_) == 0) recordMotion();
   input_.endFrame();
 
   if (reloadRequested_) {
     reloadRequested_ = false;
     clearScene();
     instantiateScene();
+  }
+}
+
+void World::recordMotion() {
+  for (const auto& o : objects_) {
+    if (!o->activeInHierarchy_ || o->removed_) continue;
+    const Vec3 p = o->transform_.position();
+    // An object is sampled from the second time it is seen, once it has moved.
+    auto [it, first] = sampledAt_.try_emplace(o->id(), p);
+    if (first || it->second == p) continue;
+    it->second = p;
+    recorder_.record("motion", o->id(), [&] {
+      return nlohmann::json{{"position", {p.x, p.y, p.z}}};
+    });
   }
 }
 

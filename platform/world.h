@@ -91,6 +91,23 @@ class World {
   Physics& physics() noexcept { return *physics_; }
 
   void warn(const std::string& message);
+  // Records a warning that has been shown already (a "warning" event, and nothing printed): for
+  // warnings of what the world does not own, such as the settings file.
+  void recordWarning(const std::string& message);
+  // Records a change of the game's own state (a "state" event: field, value), when asked for.
+  template <class Value>
+  void recordState(const GameObject& owner, std::string_view field, const Value& value) {
+    if (!recorder_.detail(Detail::State)) return;
+    recorder_.record("state", owner.id(), [&] {
+      return nlohmann::json{{"field", field}, {"value", value}};
+    });
+  }
+  // Records the world position of every active object that moved, every `frames` frames ("motion"
+  // events; 0: never, the default).
+  void sampleMotion(int frames) noexcept {
+    motionEvery_ = frames > 0 ? frames : 0;
+    recorder_.setDetail(Detail::Motion, motionEvery_ > 0);
+  }
 
   // Every problem that creating this scene's objects and templates would meet (bad fields,
   // references to unknown ids, broken contracts); empty when the scene is sound.
@@ -112,6 +129,7 @@ class World {
   void runStarts();
   void flushDestroyed();
   void clearScene();
+  void recordMotion();
 
   WorldOptions options_;
   Recorder recorder_;
@@ -131,6 +149,8 @@ class World {
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<Component>> startsRunning_;
   std::uint64_t spawnCount_ = 0;
+  int motionEvery_ = 0;
+  std::unordered_map<std::string, Vec3> sampledAt_;  // where each object was last sampled
   bool reloadRequested_ = false;
   double time_ = 0.0;
   std::uint64_t frame_ = 0;

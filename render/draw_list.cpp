@@ -6,9 +6,12 @@ void DrawList::clear() noexcept {
   hasCamera = false;
   for (auto& batch : batches) batch.clear();
   ribbons.clear();
+  scenery.clear();
   sprites.clear();
   particles.clear();
   shadows.clear();
+  models.clear();
+  joints.clear();
 }
 
 std::size_t DrawList::meshInstanceCount() const noexcept {

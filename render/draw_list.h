@@ -3,16 +3,21 @@
 // from frame to frame, so a steady frame allocates nothing.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/model_file.h"
 #include "render/particle_field.h"
+#include "render/scenery_kind.h"
 
 namespace render {
 
 // Surface patterns the lit shader knows.
-enum class Pattern { Plain = 0, Ground = 1, Path = 2 };
+// TwoTone: a vertex's u mixes the instance's second colour (edge.rgb, at 0) with its colour (at 1).
+enum class Pattern { Plain = 0, Ground = 1, Path = 2, TwoTone = 3 };
 
 // One object drawn with a unit mesh. The layout is the instanced vertex attributes' layout.
 struct MeshInstance {
@@ -27,13 +32,34 @@ struct MeshInstance {
   glm::vec4 material;
 };
 
-enum class MeshKind { Box, Sphere, Cylinder, Capsule };
+enum class MeshKind { Box, Sphere, Cylinder, Capsule, Model, Skeleton };
 
 // A unit mesh the builder asks for: the first three slots are always box, sphere, cylinder;
-// each capsule proportion gets its own slot after them.
+// each capsule proportion and each static model gets its own slot after them.
 struct MeshSlot {
   MeshKind kind;
   float capsuleLength = 1.0f;
+  std::size_t model = 0;  // index into DrawListBuilder::models(), for MeshKind::Model
+};
+
+// A character model has at most this many parts with their own dissolve (part 0 is the rest).
+inline constexpr std::size_t kMaxModelParts = 8;
+
+// One skinned character model, posed: its skinning matrices are DrawList::joints from
+// firstJoint on.
+struct ModelDraw {
+  std::size_t model;  // index into DrawListBuilder::models()
+  glm::mat4 world;
+  glm::mat3 normal;
+  glm::vec4 tint;
+  std::size_t firstJoint;
+  std::size_t jointCount;
+  std::array<float, platform::kMaxModelJoints> jointPart;
+  // As MeshInstance::dissolve, edge and material.y, per part.
+  std::array<glm::vec4, kMaxModelParts> partDissolve;
+  std::array<glm::vec4, kMaxModelParts> partEdge;
+  std::array<float, kMaxModelParts> partFar;
+  std::size_t triangles;
 };
 
 struct RibbonDraw {
@@ -51,6 +77,14 @@ struct SpriteDraw {
   float alpha;
 };
 
+// The part of one road's scenery in view: for each kind of piece, a run of its instances (they
+// are kept in order along the road).
+struct SceneryDraw {
+  std::size_t set;  // index into DrawListBuilder::scenery()
+  std::array<std::uint32_t, kSceneryKinds> first{};
+  std::array<std::uint32_t, kSceneryKinds> count{};
+};
+
 struct DrawList {
   bool hasCamera = false;
   platform::Mat4 view{1.0f};
@@ -61,10 +95,14 @@ struct DrawList {
 
   std::vector<std::vector<MeshInstance>> batches;  // one per mesh slot
   std::vector<RibbonDraw> ribbons;
+  // The scenery beside the drawn roads.
+  std::vector<SceneryDraw> scenery;
   std::vector<SpriteDraw> sprites;
   std::vector<ParticleInstance> particles;
   // Soft round shadows flat on the ground: xyz the centre, w the radius; colour's a the darkness.
   std::vector<ParticleInstance> shadows;
+  std::vector<ModelDraw> models;
+  std::vector<glm::mat4> joints;
 
   void clear() noexcept;
   [[nodiscard]] std::size_t meshInstanceCount() const noexcept;

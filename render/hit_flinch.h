@@ -20,5 +20,7 @@ namespace render {
 // The largest push and tilt (radians), reached for strong hits.
 inline constexpr float kMaxFlinchPush = 0.3f;
 inline constexpr float kMaxFlinchTilt = 0.55f;
+// How far a model's part bends about its joint per unit of force (radians), up to the tilt above.
+inline constexpr float kBendPerForce = 0.15f;
 
 }  // namespace render

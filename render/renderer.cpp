@@ -20,6 +20,14 @@ bool Renderer::init(const std::string& assetsDir, std::string* error) {
   return true;
 }
 
+int Renderer::lastSceneDrawCalls() const noexcept {
+  return scene_ ? scene_->lastFrame().drawCalls : 0;
+}
+
+std::size_t Renderer::lastSceneTriangles() const noexcept {
+  return scene_ ? scene_->lastFrame().triangles : 0;
+}
+
 void Renderer::draw(platform::World& world, int width, int height) {
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);

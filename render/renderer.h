@@ -30,6 +30,9 @@ class Renderer {
   // Draws the world's scene through its main camera, then its user interface, into the current
   // framebuffer of this size in pixels.
   void draw(platform::World& world, int width, int height);
+  // The scene pass's draw calls and triangles of the last frame (the benchmarks report them).
+  [[nodiscard]] int lastSceneDrawCalls() const noexcept;
+  [[nodiscard]] std::size_t lastSceneTriangles() const noexcept;
 
  private:
   std::unique_ptr<ScenePass> scene_;

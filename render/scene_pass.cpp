@@ -11,9 +11,15 @@
 #include "render/gl.h"
 #include "render/gpu_mesh.h"
 #include "render/mesh_builder.h"
+#include "render/mesh_instances.h"
 #include "render/scene_shaders.h"
 #include "render/scene_style.h"
+#include "render/scenery_pass.h"
 #include "render/shader_program.h"
+#include "render/skeleton_mesh.h"
+#include "render/sky_shaders.h"
+#include "render/surface_textures.h"
+#include "render/skinned_mesh.h"
 #include "render/texture_cache.h"
 
 namespace render {
@@ -44,7 +50,10 @@ MeshData meshFor(const MeshSlot& slot, int lod) {
       return makeSphere(d.sphereRings, d.segments);
     case MeshKind::Cylinder:
       return makeCylinder(d.segments);
+    case MeshKind::Skeleton:
+      return makeSkeleton();
     case MeshKind::Capsule:
+    case MeshKind::Model:  // drawn from its own mesh; never asked for here
       break;
   }
   return makeCapsule(slot.capsuleLength, d.capsuleCapRings, d.segments);
@@ -78,11 +87,14 @@ void setVec3(GLint location, glm::vec3 v) {
 struct ScenePass::Impl {
   ShaderProgram sky;
   ShaderProgram lit;
+  ShaderProgram skinned;
   ShaderProgram sprite;
   ShaderProgram particle;
   GpuMesh quad;
-  std::vector<GpuMesh> meshes;   // by mesh slot
-  std::vector<GpuMesh> ribbons;  // by ribbon index
+  std::vector<GpuMesh> meshes;      // by mesh slot
+  std::vector<GpuMesh> ribbons;     // by ribbon index
+  std::vector<SkinnedMesh> models;  // by model index
+  std::size_t uploadedModels = 0;
   std::uint64_t geometryVersion = 0;
   int lod = 0;
   GLuint instanceBuffer = 0;
@@ -90,18 +102,30 @@ struct ScenePass::Impl {
   GLuint particleBuffer = 0;
   GLsizeiptr particleCapacity = 0;
   TextureCache textures;
+  SurfaceTextures surfaces;
+  SceneryPass scenery;
 
   DrawListBuilder builder;
   DrawList list;
+  ScenePass::FrameStats stats;
+  void counted(GLsizei indices, std::size_t instances) {
+    ++stats.drawCalls;
+    stats.triangles += static_cast<std::size_t>(indices) / 3 * instances;
+  }
   std::vector<MeshInstance> staging;  // every batch, then every ribbon, in draw order
 
   struct SkyUniforms {
-    GLint inverseViewProjection, horizon, zenith;
+    GLint inverseViewProjection, horizon, zenith, hills;
   } skyU{};
   struct LitUniforms {
     GLint viewProjection, cameraPosition, towardsSun, sunColor, skyAmbient, groundAmbient, fogColor,
-        fogRange;
+        fogRange, groundTexture, roadTexture;
   } litU{};
+  struct SkinnedUniforms {
+    GLint viewProjection, model, normalMatrix, tint, joints, jointPart, partDissolve, partEdge,
+        partFar, cameraPosition, towardsSun, sunColor, skyAmbient, groundAmbient, fogColor,
+        fogRange;
+  } skinU{};
   struct SpriteUniforms {
     GLint viewProjection, center, size, pivot, right, up, uvRect, towardsEye, texture, alpha;
   } spriteU{};
@@ -120,6 +144,7 @@ struct ScenePass::Impl {
   void draw(platform::World& world);
   void drawSky(const glm::mat4& viewProjection);
   void drawMeshes(const glm::mat4& viewProjection);
+  void drawModels(const glm::mat4& viewProjection);
   void drawShadowsAndParticles(const glm::mat4& viewProjection);
   void drawSprites(const glm::mat4& viewProjection);
 };
@@ -127,17 +152,30 @@ struct ScenePass::Impl {
 bool ScenePass::Impl::init(const std::string& assetsDir, std::string* error) {
   if (!sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
   if (!lit.build("lit", shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+  if (!skinned.build("skinned", shaders::kSkinnedVertex, shaders::kLitFragment, error)) {
+    return false;
+  }
   if (!sprite.build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, error)) {
     return false;
   }
   if (!particle.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error)) {
     return false;
   }
-  skyU = {sky.uniform("uInverseViewProjection"), sky.uniform("uHorizon"), sky.uniform("uZenith")};
+  skyU = {sky.uniform("uInverseViewProjection"), sky.uniform("uHorizon"), sky.uniform("uZenith"),
+          sky.uniform("uHills")};
   litU = {lit.uniform("uViewProjection"), lit.uniform("uCameraPosition"),
           lit.uniform("uTowardsSun"),     lit.uniform("uSunColor"),
           lit.uniform("uSkyAmbient"),     lit.uniform("uGroundAmbient"),
-          lit.uniform("uFogColor"),       lit.uniform("uFogRange")};
+          lit.uniform("uFogColor"),       lit.uniform("uFogRange"),
+          lit.uniform("uGroundTexture"),  lit.uniform("uRoadTexture")};
+  skinU = {skinned.uniform("uViewProjection"), skinned.uniform("uModel"),
+           skinned.uniform("uNormalMatrix"),   skinned.uniform("uTint"),
+           skinned.uniform("uJoints"),         skinned.uniform("uJointPart"),
+           skinned.uniform("uPartDissolve"),   skinned.uniform("uPartEdge"),
+           skinned.uniform("uPartFar"),        skinned.uniform("uCameraPosition"),
+           skinned.uniform("uTowardsSun"),     skinned.uniform("uSunColor"),
+           skinned.uniform("uSkyAmbient"),     skinned.uniform("uGroundAmbient"),
+           skinned.uniform("uFogColor"),       skinned.uniform("uFogRange")};
   spriteU = {sprite.uniform("uViewProjection"), sprite.uniform("uCenter"),
              sprite.uniform("uSize"),           sprite.uniform("uPivot"),
              sprite.uniform("uRight"),          sprite.uniform("uUp"),
@@ -155,6 +193,11 @@ bool ScenePass::Impl::init(const std::string& assetsDir, std::string* error) {
   glVertexAttribDivisor(shaders::kParticleColorAttribute, 1);
   glBindVertexArray(0);
   textures.setAssetsDir(assetsDir);
+  surfaces.load(assetsDir);
+  scenery.init();
+  builder.setAssetsDir(assetsDir);
+  // The unit meshes have no vertex colour: the attribute reads as this constant white.
+  glVertexAttrib4f(kModelColorAttribute, 1.0f, 1.0f, 1.0f, 1.0f);
   staging.reserve(1024);
   syncGeometry();
   return true;
@@ -166,55 +209,44 @@ void ScenePass::Impl::syncGeometry() {
   const auto& slots = builder.meshSlots();
   // New slots and ribbons are rare (a scene load, a new capsule proportion): everything is
   // uploaded again then.
+  const ModelLibrary& library = builder.models();
+  if (models.size() < library.size()) models.resize(library.size());
+  for (; uploadedModels < library.size(); ++uploadedModels) {
+    if (library.at(uploadedModels).usable())
+      models[uploadedModels].upload(library.at(uploadedModels).data);
+  }
   meshes.resize(slots.size());
   for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].kind == MeshKind::Model) {
+      // A static model is drawn through its own mesh's instanced vertex array.
+      glBindVertexArray(models[slots[i].model].instancedVertexArray());
+      for (GLuint a = shaders::kModelAttribute; a <= shaders::kMaterialAttribute; ++a) {
+        glVertexAttribDivisor(a, 1);
+      }
+      continue;
+    }
     meshes[i].upload(meshFor(slots[i], lod));
     glBindVertexArray(meshes[i].vertexArray());
-    for (GLuint a = shaders::kModelAttribute; a <= shaders::kMaterialAttribute; ++a) {
-      glVertexAttribDivisor(a, 1);
-    }
+    markMeshInstanced();
   }
+  scenery.upload(builder.scenery());
   const auto& shapes = builder.ribbons();
   ribbons.resize(shapes.size());
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     ribbons[i].upload(shapes[i]);
     glBindVertexArray(ribbons[i].vertexArray());
-    for (GLuint a = shaders::kModelAttribute; a <= shaders::kMaterialAttribute; ++a) {
-      glVertexAttribDivisor(a, 1);
-    }
+    markMeshInstanced();
   }
   glBindVertexArray(0);
 }
 
 // Points the bound vertex array's instanced attributes at the staging buffer from an instance.
 void ScenePass::Impl::pointInstances(std::size_t firstInstance) const {
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
-  const std::size_t base = firstInstance * sizeof(MeshInstance);
-  for (GLuint c = 0; c < 4; ++c) {
-    glEnableVertexAttribArray(shaders::kModelAttribute + c);
-    glVertexAttribPointer(shaders::kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
-                          offsetOf(base + offsetof(MeshInstance, model) + c * sizeof(glm::vec4)));
-  }
-  for (GLuint c = 0; c < 3; ++c) {
-    glEnableVertexAttribArray(shaders::kNormalMatrixAttribute + c);
-    glVertexAttribPointer(
-        shaders::kNormalMatrixAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
-        offsetOf(base + offsetof(MeshInstance, normalColumns) + c * sizeof(glm::vec4)));
-  }
-  const std::pair<GLuint, std::size_t> vectors[] = {
-      {shaders::kColorAttribute, offsetof(MeshInstance, color)},
-      {shaders::kDissolveAttribute, offsetof(MeshInstance, dissolve)},
-      {shaders::kEdgeAttribute, offsetof(MeshInstance, edge)},
-      {shaders::kMaterialAttribute, offsetof(MeshInstance, material)},
-  };
-  for (const auto& [location, offset] : vectors) {
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(base + offset));
-  }
+  pointMeshInstances(instanceBuffer, firstInstance);
 }
 
 void ScenePass::Impl::draw(platform::World& world) {
+  stats = {};
   builder.build(world, list);
   const int wantedLod = std::clamp(world.quality().maximumLod(), 0, kLodCount - 1);
   if (wantedLod != lod) {
@@ -237,6 +269,7 @@ void ScenePass::Impl::draw(platform::World& world) {
   glFrontFace(frontFaceWinding(list.view, list.projection));
   glDisable(GL_BLEND);
   drawMeshes(viewProjection);
+  drawModels(viewProjection);
 
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -261,8 +294,10 @@ void ScenePass::Impl::drawSky(const glm::mat4& viewProjection) {
   glUniformMatrix4fv(skyU.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
   setVec3(skyU.horizon, style::kSkyColor);
   setVec3(skyU.zenith, style::kZenithColor);
+  setVec3(skyU.hills, style::kHillsColor);
   glBindVertexArray(quad.vertexArray());
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  counted(3, 1);
   glDepthMask(GL_TRUE);
 }
 
@@ -284,18 +319,27 @@ void ScenePass::Impl::drawMeshes(const glm::mat4& viewProjection) {
   setVec3(litU.groundAmbient, style::kGroundAmbient);
   setVec3(litU.fogColor, style::kSkyColor);
   glUniform2f(litU.fogRange, style::kFogStart, style::kFogEnd);
+  glUniform1i(litU.groundTexture, 1);
+  glUniform1i(litU.roadTexture, 2);
+  surfaces.bind(GL_TEXTURE1, GL_TEXTURE2);
 
   std::size_t first = 0;
   for (std::size_t slot = 0; slot < list.batches.size() && slot < meshes.size(); ++slot) {
     const std::size_t count = list.batches[slot].size();
     if (count > 0) {
-      glBindVertexArray(meshes[slot].vertexArray());
+      const auto& slots = builder.meshSlots();
+      const bool model = slot < slots.size() && slots[slot].kind == MeshKind::Model;
+      const SkinnedMesh* shape = model ? &models[slots[slot].model] : nullptr;
+      glBindVertexArray(model ? shape->instancedVertexArray() : meshes[slot].vertexArray());
       pointInstances(first);
-      glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount(), GL_UNSIGNED_SHORT, nullptr,
+      const GLsizei indices = model ? shape->indexCount() : meshes[slot].indexCount();
+      glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr,
                               static_cast<GLsizei>(count));
+      counted(indices, count);
     }
     first += count;
   }
+  scenery.draw(list.scenery, stats.drawCalls, stats.triangles);
   // The path lies just above the ground; the offset keeps it there at any distance.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -2.0f);
@@ -305,10 +349,41 @@ void ScenePass::Impl::drawMeshes(const glm::mat4& viewProjection) {
       pointInstances(first);
       glDrawElementsInstanced(GL_TRIANGLES, ribbons[ribbon.ribbon].indexCount(), GL_UNSIGNED_SHORT,
                               nullptr, 1);
+      counted(ribbons[ribbon.ribbon].indexCount(), 1);
     }
     ++first;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void ScenePass::Impl::drawModels(const glm::mat4& viewProjection) {
+  if (list.models.empty()) return;
+  glUseProgram(skinned.id());
+  glUniformMatrix4fv(skinU.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  setVec3(skinU.cameraPosition, list.cameraPosition);
+  setVec3(skinU.towardsSun, glm::normalize(style::kTowardsSun));
+  setVec3(skinU.sunColor, style::kSunColor);
+  setVec3(skinU.skyAmbient, style::kSkyAmbient);
+  setVec3(skinU.groundAmbient, style::kGroundAmbient);
+  setVec3(skinU.fogColor, style::kSkyColor);
+  glUniform2f(skinU.fogRange, style::kFogStart, style::kFogEnd);
+  for (const ModelDraw& d : list.models) {
+    if (d.model >= models.size() || d.jointCount > shaders::kMaxSkinJoints) continue;
+    glUniformMatrix4fv(skinU.model, 1, GL_FALSE, glm::value_ptr(d.world));
+    glUniformMatrix3fv(skinU.normalMatrix, 1, GL_FALSE, glm::value_ptr(d.normal));
+    glUniform4f(skinU.tint, d.tint.x, d.tint.y, d.tint.z, d.tint.w);
+    glUniformMatrix4fv(skinU.joints, static_cast<GLsizei>(d.jointCount), GL_FALSE,
+                       glm::value_ptr(list.joints[d.firstJoint]));
+    glUniform1fv(skinU.jointPart, static_cast<GLsizei>(d.jointCount), d.jointPart.data());
+    glUniform4fv(skinU.partDissolve, static_cast<GLsizei>(kMaxModelParts),
+                 glm::value_ptr(d.partDissolve[0]));
+    glUniform4fv(skinU.partEdge, static_cast<GLsizei>(kMaxModelParts),
+                 glm::value_ptr(d.partEdge[0]));
+    glUniform1fv(skinU.partFar, static_cast<GLsizei>(kMaxModelParts), d.partFar.data());
+    glBindVertexArray(models[d.model].skinnedVertexArray());
+    glDrawElements(GL_TRIANGLES, models[d.model].indexCount(), GL_UNSIGNED_SHORT, nullptr);
+    counted(models[d.model].indexCount(), 1);
+  }
 }
 
 void ScenePass::Impl::drawShadowsAndParticles(const glm::mat4& viewProjection) {
@@ -352,6 +427,7 @@ void ScenePass::Impl::drawShadowsAndParticles(const glm::mat4& viewProjection) {
     point(0);
     glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(shadows));
+    counted(quad.indexCount(), shadows);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   if (particles > 0) {
@@ -361,6 +437,7 @@ void ScenePass::Impl::drawShadowsAndParticles(const glm::mat4& viewProjection) {
     point(shadows);
     glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(particles));
+    counted(quad.indexCount(), particles);
   }
   // The sky and the faces draw with the same vertex array and read no instances: WebGL would
   // still check these against the buffer they point into.
@@ -388,6 +465,7 @@ void ScenePass::Impl::drawSprites(const glm::mat4& viewProjection) {
     setVec3(spriteU.towardsEye, distance > 1e-4f ? toEye * (kSpriteLift / distance) : glm::vec3(0));
     glUniform1f(spriteU.alpha, s.alpha);
     glDrawElements(GL_TRIANGLES, quad.indexCount(), GL_UNSIGNED_SHORT, nullptr);
+    counted(quad.indexCount(), 1);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -400,6 +478,10 @@ ScenePass::~ScenePass() {
 
 bool ScenePass::init(const std::string& assetsDir, std::string* error) {
   return impl_->init(assetsDir, error);
+}
+
+ScenePass::FrameStats ScenePass::lastFrame() const noexcept {
+  return impl_->stats;
 }
 
 void ScenePass::draw(platform::World& world, int width, int height) {

@@ -19,6 +19,13 @@ class ScenePass {
   [[nodiscard]] bool init(const std::string& assetsDir, std::string* error);
   void draw(platform::World& world, int width, int height);
 
+  // What the last frame asked of GL, for the benchmarks.
+  struct FrameStats {
+    int drawCalls = 0;
+    std::size_t triangles = 0;
+  };
+  [[nodiscard]] FrameStats lastFrame() const noexcept;
+
  private:
   struct Impl;
   Impl* impl_ = nullptr;

@@ -1,5 +1,7 @@
-// The GLSL ES 3.00 sources of the scene pass: the sky, lit instanced meshes (with the ground and
-// path patterns and the dissolve), camera-facing face sprites, and round particles and shadows.
+// The GLSL ES 3.00 sources of the scene pass (the sky is in sky_shaders.h): lit instanced meshes
+// (with the ground, path and two-tone patterns and the dissolve), skinned character models,
+// camera-facing face sprites, and
+// round particles and shadows.
 // Attribute locations match gpu_mesh.h and the instance layouts of draw_list.h.
 #pragma once
 
@@ -12,14 +14,16 @@ inline constexpr unsigned kColorAttribute = 10;
 inline constexpr unsigned kDissolveAttribute = 11;
 inline constexpr unsigned kEdgeAttribute = 12;
 inline constexpr unsigned kMaterialAttribute = 13;
+// The skinning program's palette and body parts (the sizes of its uniform arrays).
+inline constexpr unsigned kMaxSkinJoints = 24;
+inline constexpr unsigned kMaxModelParts = 8;
 // Per-instance attributes of the particle program (ParticleInstance, in order).
 inline constexpr unsigned kParticlePositionAttribute = 3;
 inline constexpr unsigned kParticleColorAttribute = 4;
 
-extern const char* const kSkyVertex;
-extern const char* const kSkyFragment;
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
+extern const char* const kSkinnedVertex;  // drawn with kLitFragment
 extern const char* const kSpriteVertex;
 extern const char* const kSpriteFragment;
 extern const char* const kParticleVertex;

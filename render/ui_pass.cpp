@@ -180,7 +180,12 @@ struct UiPass::Impl {
   void button(const UiItem& item, const ShowState& show);
   void label(const platform::Label& label, const ShowState& show);
   void pointer(const UiItem& item, const platform::World& world);
+  void saveNotice(platform::World& world);
   void submit();
+
+  // Frames the "cannot save" notice has been shown; -1 until the first failed save. Counted in
+  // drawn frames, since a level reload restarts the world's clock.
+  int noticeFrames = -1;
 };
 
 UiPass::UiPass() = default;
@@ -265,6 +270,23 @@ void UiPass::Impl::build(platform::World& world) {
     if (item.label != nullptr) label(*item.label, show);
     if (item.element != nullptr) pointer(item, world);
   }
+  saveNotice(world);
+}
+
+void UiPass::Impl::saveNotice(platform::World& world) {
+  // Said once per run, for about four seconds, over whatever view is up.
+  constexpr int kShownFrames = 240;
+  constexpr int kFadeFrames = 40;
+  if (noticeFrames < 0 && !world.storedInts().writeFailed()) return;
+  if (noticeFrames >= kShownFrames) return;
+  ++noticeFrames;
+  const float fade = std::min(1.0f, static_cast<float>(kShownFrames - noticeFrames) / kFadeFrames);
+  batch.resetTransform();
+  const platform::Vec2 centre(framebuffer.x * 0.5f, framebuffer.y * 0.86f);
+  const platform::Vec2 half(framebuffer.x * 0.44f, 44.0f * sizeScale);
+  batch.roundedBox(centre, half, half.y, glm::vec4(0.08f, 0.08f, 0.1f, 0.82f * fade));
+  batch.text(font, "Progress can't be saved on this device", centre, 40.0f * sizeScale,
+             glm::vec4(1.0f, 1.0f, 1.0f, fade));
 }
 
 void UiPass::Impl::panel(const UiItem& item, const ShowState& show) {

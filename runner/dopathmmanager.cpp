@@ -16,6 +16,7 @@ constexpr int kCurveResolution = 10;
 }  // namespace
 
 void Dopathmmanager::start() {
+  lapPoints_.reserve(path.size());
   invoke(delayed::kAntwalk, static_cast<double>(delaying) + 1.0);
 }
 
@@ -27,14 +28,13 @@ void Dopathmmanager::update() {
 void Dopathmmanager::antwalk() {
   killed = false;
   // The points are taken now, so path transforms that move shape the next lap, not this one.
-  std::vector<platform::Vec3> points;
-  points.reserve(path.size());
+  lapPoints_.clear();
   for (const auto& point : path) {
     if (platform::Transform* t = point.get()) {
-      points.push_back(t->position() + kLift * platform::kWorldUp);
+      lapPoints_.push_back(t->position() + kLift * platform::kWorldUp);
     }
   }
-  tarjectoir(points);
+  tarjectoir(lapPoints_);
 }
 
 void Dopathmmanager::tarjectoir(const std::vector<platform::Vec3>& pat) {

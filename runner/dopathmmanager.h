@@ -30,6 +30,7 @@ class Dopathmmanager : public platform::Component {
  private:
   void tarjectoir(const std::vector<platform::Vec3>& pat);
 
+  std::vector<platform::Vec3> lapPoints_;  // kept between laps: a lap allocates nothing
   bool killed = false;
 };
 

@@ -1,12 +1,15 @@
 // Gameevent: the actions of the path zones and the resume check of the current stop.
 #include "runner/gameevent.h"
 
+#include <algorithm>
+
 #include "enemies/enemy.h"
 #include "flow/gamemanager.h"
 #include "flow/vocabulary.h"
 #include "platform/animator.h"
 #include "platform/game_object.h"
 #include "platform/spline.h"
+#include "platform/world.h"
 #include "runner/dopathmmanager.h"
 #include "runner/player.h"
 
@@ -48,6 +51,15 @@ void freezeInsects(const Player* player) {
   }
 }
 
+// An enemy that is dead or dying (or gone) no longer holds its stop, whenever it died: one of a
+// later stop may be killed while the character still waits at an earlier one.
+bool holdsTheStop(const platform::Ref<platform::GameObject>& enemyObject) {
+  const platform::GameObject* o = enemyObject.get();
+  if (o == nullptr) return false;
+  const Enemy* enemy = o->getComponent<Enemy>();
+  return enemy == nullptr || !enemy->Killed;
+}
+
 // The character runs on at normal speed with its arm insects still.
 void runOn(platform::GameObject& character) {
   setFollowSpeed(character, kRunSpeed);
@@ -83,13 +95,22 @@ void Gameevent::onTriggerEnter(platform::Collider& other) {
       walkInsects(character.getComponent<Player>());
       Isused = true;
       if (Haveenemy) {
-        Gamemanager::Gamemanagerscript->ZoneStoped = gameObject().getComponentRef<Gameevent>();
+        Gamemanager& manager = *Gamemanager::Gamemanagerscript;
+        if (manager.ZoneStoped.get() != this) {
+          world().recordState(manager.gameObject(), "ZoneStoped", gameObject().id());
+        }
+        manager.ZoneStoped = gameObject().getComponentRef<Gameevent>();
         // Copied first: a chase could, in principle, change the list while it is walked.
-        const auto enemies = Allenemy;
-        for (const auto& enemyObject : enemies) {
+        chasing_.assign(Allenemy.begin(), Allenemy.end());
+        for (const auto& enemyObject : chasing_) {
           platform::GameObject* o = enemyObject.get();
           if (o == nullptr) continue;
           if (auto* enemy = o->getComponent<Enemy>()) enemy->run(true);
+        }
+        // Every enemy here died before the character came: nobody else will ask to run on.
+        // (A designer's stop with no enemies listed keeps the character waiting, as it says.)
+        if (!Allenemy.empty() && std::none_of(Allenemy.begin(), Allenemy.end(), holdsTheStop)) {
+          continueruning();
         }
       }
       break;
@@ -108,7 +129,7 @@ void Gameevent::continueruning() {
 }
 
 void Gameevent::playercontinuerun() {
-  if (!Allenemy.empty()) return;
+  if (std::any_of(Allenemy.begin(), Allenemy.end(), holdsTheStop)) return;
   if (!playing()) return;
   Player* player = Player::Playerscript.get();
   if (player == nullptr) return;

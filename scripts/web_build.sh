@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the web page into build/web and assembles what a static server serves in
-# build/web/site: index.html, page.js, insect-web.js, insect-web.wasm and insect-web.data (the
-# scene, textures and font). Installs nothing: it says what is missing and stops.
+# build/web/site (web/assemble_site.py): index.html, the service worker sw.js, the manifest and
+# icons, and content-hashed copies of page.js, backing_scale.js, insect-web.js, insect-web.wasm
+# and insect-web.data (the scene, textures and font), with .gz and .br files beside them.
+# Installs nothing: it says what is missing and stops.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/web"
@@ -12,10 +14,13 @@ command -v emcc >/dev/null || missing+=(emscripten)
 command -v cmake >/dev/null || missing+=(cmake)
 command -v ninja >/dev/null || missing+=(ninja-build)
 command -v pyftsubset >/dev/null || missing+=(fonttools)
+command -v python3 >/dev/null || missing+=(python3)
+# brotli is optional: without it the site has .gz files only.
 for dir in nlohmann:nlohmann-json3-dev glm:libglm-dev stb:libstb-dev; do
   [ -d "/usr/include/${dir%%:*}" ] || missing+=("${dir#*:}")
 done
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf ] || missing+=(fonts-dejavu-core)
+[ -f /usr/include/tiny_gltf.h ] || missing+=(libtinygltf-dev)
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "The web build needs Debian packages that are not installed. Run this, then try again:" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2
@@ -27,10 +32,8 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 if [ ! -f "$build/build.ninja" ]; then
   emcmake cmake -S "$root/web" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target insect-web -j "$(nproc)"
+# At most four jobs: the machines that build this are shared.
+cmake --build "$build" --target insect-web -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))"
 
-rm -rf "$site"
-mkdir -p "$site"
-cp "$root/web/index.html" "$root/web/page.js" "$site/"
-cp "$build/insect-web.js" "$build/insect-web.wasm" "$build/insect-web.data" "$site/"
+python3 "$root/web/assemble_site.py" "$root/web" "$build" "$site" >&2
 echo "web page built in ${site#"$root"/}" >&2

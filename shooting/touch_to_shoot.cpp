@@ -21,6 +21,10 @@ namespace {
 constexpr float kDepths[3] = {15.0f, 50.0f, 100.0f};
 // A release acts only when strictly more than this has passed since the last one that acted.
 constexpr float kShotInterval = 0.5f;
+// The timer sums frame steps in a float, which drifts a little above the true time (30 steps of
+// 1/60 s make 0.50000018 s): a release exactly 0.5 s after the last throw must still be too soon.
+// The slack is far below any frame step, so it moves no other release.
+constexpr float kTimerSlack = 1e-5f;
 
 template <class Method>
 void forEachArmInsect(const platform::GameObject& character, Method method) {
@@ -44,7 +48,7 @@ void TouchToShoot::update() {
   if (!input.releasedThisFrame()) return;
   const Gamemanager* gm = gamemanagerscrip.get();
   if (gm == nullptr || !gm->startplay) return;
-  if (!(timetoshhot > kShotInterval)) return;
+  if (!(timetoshhot > kShotInterval + kTimerSlack)) return;
 
   // The level's first qualifying release (usually the tap on the play control) is only counted.
   if (shootedtime > 0) {

@@ -173,8 +173,8 @@ void PrintTo(const ProblemCase& c, std::ostream* os) {
 std::vector<ProblemCase> problemCases() {
   const std::string field = "broken.json: object \"x\": component CoreFields: field ";
   std::string deep = R"({"objects": [{"id": "x", "look": {"a": )";
-  for (int i = 0; i < 120; ++i) deep += "[";
-  for (int i = 0; i < 120; ++i) deep += "]";
+  for (int i = 0; i < 300; ++i) deep += "[";
+  for (int i = 0; i < 300; ++i) deep += "]";
   deep += "}}]}";
   return {
       {"unknown component type",
@@ -246,7 +246,7 @@ std::vector<ProblemCase> problemCases() {
       {"bad JSON",
        "{\n  \"objects\": [\n    {\"id\": \"x\",, }\n  ]\n}",
        {"broken.json", "line 3", "not valid JSON"}},
-      {"too deep", deep, {"broken.json", "line 1", "nested more than 100 levels"}},
+      {"too deep", deep, {"broken.json", "line 1", "nested more than 256 levels"}},
       {"top level is a list", "[]", {"broken.json", "expected an object"}},
       {"empty file", "", {"broken.json", "not valid JSON"}},
       {"number too large for JSON",
@@ -455,6 +455,44 @@ TEST_F(CoreLoader, RandomMutationsOfASoundSceneNeverCrash) {
   }
   // Some mutations (inside texts, numbers) keep the scene sound; they ran too.
   EXPECT_GT(loaded, 0);
+}
+
+// A chain of objects `levels` levels of children deep below its root n0, each with a component.
+std::string objectChain(int levels) {
+  std::string text = "{\"objects\": [";
+  for (int i = 0; i <= levels; ++i) {
+    text += R"({"id": "n)" + std::to_string(i) +
+            R"(", "components": [{"type": "Label", "position": [0, 0]}], "children": [)";
+  }
+  for (int i = 0; i <= levels; ++i) text += "]}";
+  return text + "]}";
+}
+
+TEST_F(CoreLoader, ObjectTreesLoadToAHundredLevelsOfChildrenAndDeeperOnesNameTheObject) {
+  auto scene = platform::parseScene(objectChain(100), "deep.json");
+  const platform::ObjectDescription* d = &scene->objects.at(0);
+  int levels = 0;
+  while (!d->children.empty()) {
+    d = &d->children.front();
+    ++levels;
+  }
+  EXPECT_EQ(levels, 100);
+  EXPECT_EQ(d->id, "n100");
+  platform::World world;
+  world.load(scene);
+  EXPECT_NE(world.find("n100"), nullptr);
+
+  try {
+    (void)platform::parseScene(objectChain(101), "deep.json");
+    ADD_FAILURE() << "a tree of 101 levels of children loaded";
+  } catch (const platform::SceneError& e) {
+    ASSERT_EQ(e.problems().size(), 1u) << e.what();
+    const std::string& p = e.problems()[0];
+    EXPECT_EQ(p.rfind("deep.json: object \"n0/n1/n2/", 0), 0u) << p;
+    EXPECT_NE(p.find("/n99/n100\": \"children\": an object tree may be at most 100 levels"),
+              std::string::npos)
+        << p;
+  }
 }
 
 }  // namespace

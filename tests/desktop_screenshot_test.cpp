@@ -26,8 +26,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/sim/input_script.h"
-#include "app/sim/script_player.h"
+#include "app/shared/input_script.h"
+#include "app/shared/script_player.h"
 #include "platform/camera.h"
 #include "platform/game_object.h"
 #include "platform/views.h"
@@ -137,7 +137,7 @@ class ScriptedWorld {
   // `script` may be null: no taps.
   explicit ScriptedWorld(const char* script) {
     if (script != nullptr) {
-      const auto parsed = sim::loadInputScript(scriptPath(script), glm::vec2(kWidth, kHeight));
+      const auto parsed = shared::loadInputScript(scriptPath(script), glm::vec2(kWidth, kHeight));
       EXPECT_TRUE(parsed.errors.empty()) << parsed.errors.front();
       script_ = parsed.script;
     }
@@ -147,7 +147,7 @@ class ScriptedWorld {
     world_ = std::make_unique<platform::World>(o);
     world_->recorder().setKeeping(false);
     world_->load(platform::loadSceneFile(shippedScene()));
-    player_ = std::make_unique<sim::ScriptPlayer>(script_, *world_);
+    player_ = std::make_unique<shared::ScriptPlayer>(script_, *world_);
   }
 
   // Steps until `done` holds after a frame (at most `limit` frames); the frame's number.
@@ -187,9 +187,9 @@ class ScriptedWorld {
   }
 
  private:
-  sim::InputScript script_;
+  shared::InputScript script_;
   std::unique_ptr<platform::World> world_;
-  std::unique_ptr<sim::ScriptPlayer> player_;
+  std::unique_ptr<shared::ScriptPlayer> player_;
 };
 
 // A rectangle in reference pixels, as the views are laid out.
@@ -426,7 +426,8 @@ TEST_F(DesktopScreenshot, PlayShowsTheSceneUntintedWithTheInsectInFlightAndThePo
   EXPECT_GE(static_cast<double>(same), 0.99 * static_cast<double>(samples.points.size()));
   EXPECT_GT(luminanceSpread(pair.shot, samples), 12.0f);
 
-  // The insect: a small dark ball where its position projects.
+  // The insect: black and yellow where its position projects (its model spans about the
+  // sphere its collider is, thin legs and pale wings included, so a part of that circle).
   ASSERT_GT(m.bullet.z, 0.0f);
   const float reach = std::max(4.0f, m.bulletRadius);
   int dark = 0, looked = 0;
@@ -437,11 +438,13 @@ TEST_F(DesktopScreenshot, PlayShowsTheSceneUntintedWithTheInsectInFlightAndThePo
       if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
       if (glm::length(glm::vec2(x, y) - glm::vec2(m.bullet)) > reach) continue;
       ++looked;
-      if (pair.shot.at(x, y).brightest() < 100) ++dark;
+      const Rgb c = pair.shot.at(x, y);
+      const bool yellow = c.r > 170 && c.g > 120 && c.b < 90;
+      if (c.brightest() < 100 || yellow) ++dark;
     }
   }
   EXPECT_GT(looked, 0);
-  EXPECT_GE(dark, std::max(3, looked / 3))
+  EXPECT_GE(dark, std::max(3, looked / 4))
       << "no insect at (" << m.bullet.x << ", " << m.bullet.y << "), radius " << m.bulletRadius;
 
   // The pointer: a white ring around its screen position, over whatever is behind it.

@@ -38,10 +38,12 @@ class CountingStore final : public platform::IntStore {
   }
   bool write(const Pairs& values) override {
     writes.push_back(values);
+    if (refuse) return false;
     return inner.write(values);
   }
   platform::MemoryIntStore inner;
   std::vector<Pairs> writes;
+  bool refuse = false;  // a full or read-only disk
 };
 
 // The three-level scene with its level tables cut to `levels` entries.
@@ -204,6 +206,23 @@ TEST(FlowLevelManager, AWinAdvancesBothCountersInOneWrite) {
   ASSERT_EQ(finish.size(), 1u);
   EXPECT_TRUE(finish[0].data["completed"].get<bool>());
   EXPECT_EQ(w.f->recorder().count("scene.reload"), 1u);
+}
+
+TEST(FlowLevelManager, WinsCountOnInMemoryWhenProgressCannotBeSaved) {
+  Session w;
+  w.store->refuse = true;
+  for (int won = 1; won <= 3; ++won) {
+    w.levels().Loadlevel(false);
+    w.f->step();
+    // The next level of the table, not the same one again.
+    expectLevelSetUp(w, won < 3 ? won : w.levels().levelIndex(), 3);
+    EXPECT_EQ(w.levels().completedBefore(), won);
+  }
+  EXPECT_NE(w.levels().levelIndex(), 0);
+  EXPECT_EQ(w.stored("Level"), 0);
+  for (const auto& e : w.f->recorder().named("stored.write")) EXPECT_EQ(e.data["ok"], false);
+  // The last write carried everything kept in memory.
+  EXPECT_EQ(w.store->writes.back(), (Pairs{{"Leveltrash", 3}, {"Level", 3}}));
 }
 
 TEST(FlowLevelManager, TheCountersAreReadFromStorageAtEachWin) {

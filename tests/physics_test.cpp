@@ -492,16 +492,22 @@ INSTANTIATE_TEST_SUITE_P(
         DeliveryCase{"none",
                      {"a<-bullet", "a<-bullet", "bullet<-a", "b<-bullet", "bullet<-b", "c<-bullet",
                       "bullet<-c"}},
-        // The bullet's collider goes off: a's second probe and every later entry are skipped.
-        DeliveryCase{"disableOther", {"a<-bullet"}}, DeliveryCase{"deactivateOther", {"a<-bullet"}},
-        DeliveryCase{"destroyOther", {"a<-bullet"}},
-        // Zone a goes away: its remaining calls are skipped, b and c still get theirs.
+        // The pair a-bullet met, so both get the entry whatever a does to the bullet; the
+        // bullet's later pairs are skipped once its collider is off or its object gone.
+        DeliveryCase{"disableOther", {"a<-bullet", "a<-bullet", "bullet<-a"}},
+        DeliveryCase{"deactivateOther", {"a<-bullet", "a<-bullet"}},
+        DeliveryCase{"destroyOther", {"a<-bullet", "a<-bullet", "bullet<-a"}},
+        // Zone a turns itself off: the bullet still gets a's entry, and b's and c's.
         DeliveryCase{"disableOwn",
-                     {"a<-bullet", "b<-bullet", "bullet<-b", "c<-bullet", "bullet<-c"}},
-        DeliveryCase{"deactivateSelf",
-                     {"a<-bullet", "b<-bullet", "bullet<-b", "c<-bullet", "bullet<-c"}},
+                     {"a<-bullet", "a<-bullet", "bullet<-a", "b<-bullet", "bullet<-b", "c<-bullet",
+                      "bullet<-c"}},
+        // An inactive object runs nothing more: a's second component is skipped.
+        DeliveryCase{
+            "deactivateSelf",
+            {"a<-bullet", "bullet<-a", "b<-bullet", "bullet<-b", "c<-bullet", "bullet<-c"}},
         DeliveryCase{"destroySelf",
-                     {"a<-bullet", "b<-bullet", "bullet<-b", "c<-bullet", "bullet<-c"}}),
+                     {"a<-bullet", "a<-bullet", "bullet<-a", "b<-bullet", "bullet<-b", "c<-bullet",
+                      "bullet<-c"}}),
     [](const ::testing::TestParamInfo<DeliveryCase>& p) { return std::string(p.param.action); });
 
 TEST_F(PhysicsDelivery, ObjectSpawnedDuringDeliveryEntersAtTheNextStep) {
@@ -524,12 +530,13 @@ TEST_F(PhysicsDelivery, DestroyedObjectsLeavePhysicsAndTheirPartnersEnterAgainLa
         object("ball", Vec3(0), {sphere(0.3f), probe()}),
         object("other", Vec3(0, 0, 10), {sphere(0.3f), probe()})});
   f.step();
-  EXPECT_THAT(seen(), ElementsAre("zone<-ball"));
+  // The ball, destroyed by the zone's entry, still gets its own entry of the pair.
+  EXPECT_THAT(seen(), ElementsAre("zone<-ball", "ball<-zone"));
   EXPECT_EQ(f.world->find("ball"), nullptr);
   EXPECT_EQ(f.world->physics().colliderCount(), 2u);
   moveTo("other", Vec3(0));
   f.step();
-  EXPECT_THAT(seen(), ElementsAre("zone<-ball", "zone<-other"));
+  EXPECT_THAT(seen(), ElementsAre("zone<-ball", "ball<-zone", "zone<-other", "other<-zone"));
 }
 
 // --- Fast colliders ----------------------------------------------------------------------------

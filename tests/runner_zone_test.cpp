@@ -371,15 +371,15 @@ TEST_F(RunnerZone, ResumeWaitsWhileEnemiesRemainInTheList) {
   EXPECT_TRUE(animator().getBool("Run"));
 }
 
-TEST_F(RunnerZone, ResumeCountsListEntriesEvenIfTheirObjectsAreGone) {
+TEST_F(RunnerZone, EnemiesThatAreGoneNoLongerHoldTheStop) {
   manager().Startplaying();
   enter("stopEnemies");
-  // Destroyed without leaving the list: the entries are still there, so the stop still waits.
+  // Destroyed without leaving the list: an enemy that is gone cannot hold the stop.
   scene.object("enemyA").destroy();
   scene.object("enemyB").destroy();
   zone("stopEnemies").continueruning();
   scene.runFor(3.0);
-  EXPECT_EQ(follower().getFollowSpeed(), 0.0f);
+  EXPECT_EQ(follower().getFollowSpeed(), 20.0f);
 }
 
 TEST_F(RunnerZone, ResumeDoesNothingOncePlayIsOff) {
@@ -391,6 +391,60 @@ TEST_F(RunnerZone, ResumeDoesNothingOncePlayIsOff) {
   EXPECT_EQ(speedsWritten().size(), speeds);
   EXPECT_FALSE(animator().getBool("Run"));
   for (const auto& ant : kWalkers) EXPECT_TRUE(walking(ant)) << ant;
+}
+
+// Three zones eaten at once: the death is decided 2 s later and done 2 s after that.
+void killSoon(SceneFixture& scene, const std::string& id) {
+  auto& enemy = scene.component<game::Enemy>(id);
+  enemy.Zoneeated = {true, true, true, false, false, false};
+  enemy.checkifisdieinvok();
+}
+
+TEST_F(RunnerZone, AnEnemyKilledBeforeItsStopIsReachedDoesNotHoldTheStop) {
+  manager().Startplaying();
+  // Waiting at another stop, the character sees enemyA of the next stop die.
+  enter("stopEmpty");
+  killSoon(scene, "enemyA");
+  // Its death asks the current stop to continue; that stop's own check is over by 6 s.
+  scene.runFor(6.5);
+  ASSERT_FALSE(scene.object("enemyA").activeInHierarchy());
+  ASSERT_EQ(zone("stopEnemies").Allenemy.size(), 2u);  // it left no list but the current one's
+
+  enter("stopEnemies");
+  ASSERT_EQ(follower().getFollowSpeed(), 0.0f);
+  killSoon(scene, "enemyB");
+  scene.runFor(5.9);
+  EXPECT_EQ(follower().getFollowSpeed(), 0.0f);
+  // The usual 4 s after the death of the last living enemy, plus its 2 s death check.
+  scene.runFor(0.2);
+  EXPECT_EQ(follower().getFollowSpeed(), 20.0f);
+}
+
+TEST_F(RunnerZone, AStopWhoseEnemiesAllDiedEarlyLetsTheCharacterRunOnAfterTheUsualDelay) {
+  manager().Startplaying();
+  enter("stopEmpty");
+  killSoon(scene, "enemyA");
+  killSoon(scene, "enemyB");
+  scene.runFor(6.5);
+  enter("stopEnemies");
+  ASSERT_EQ(follower().getFollowSpeed(), 0.0f);
+  scene.runFor(1.9);
+  EXPECT_EQ(follower().getFollowSpeed(), 0.0f);
+  scene.runFor(0.2);
+  EXPECT_EQ(follower().getFollowSpeed(), 20.0f);
+  EXPECT_TRUE(animator().getBool("Run"));
+}
+
+TEST_F(RunnerZone, AStopReachedWhileItsEnemyIsStillDyingResumesOnce) {
+  manager().Startplaying();
+  enter("stopEmpty");
+  killSoon(scene, "enemyA");
+  killSoon(scene, "enemyB");
+  // Both deaths decided, neither done: the character arrives in between.
+  scene.runFor(2.5);
+  enter("stopEnemies");
+  scene.runFor(6.0);
+  EXPECT_EQ(follower().getFollowSpeed(), 20.0f);
 }
 
 TEST_F(RunnerZone, EveryContinueCallRunsItsOwnCheck) {

@@ -61,8 +61,9 @@ TEST(ShippedScene, ChecksCleanWithEnoughLevels) {
   EXPECT_TRUE(report.errors.empty()) << report.errors.front();
   EXPECT_TRUE(report.warnings.empty()) << report.warnings.front();
   const std::string text = readFile(kScene);
-  for (int level = 1; level <= 6; ++level) {
-    EXPECT_NE(text.find("\"id\": \"L" + std::to_string(level) + "\""), std::string::npos) << level;
+  // Thirty levels, written compactly (no spaces) by tools/make_scene.py.
+  for (int level = 1; level <= 30; ++level) {
+    EXPECT_NE(text.find("\"id\":\"L" + std::to_string(level) + "\""), std::string::npos) << level;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -181,7 +183,7 @@ TEST_P(ShootingGateInterval, ReleaseExactlyHalfASecondLaterIsIgnoredAndOneFrameL
   ASSERT_EQ(count("spawn"), 1u);
   ASSERT_EQ(shooter().releasesCounted(), 2);
 
-  const int framesToHalfSecond = static_cast<int>(0.5 / GetParam());
+  const int framesToHalfSecond = static_cast<int>(std::lround(0.5 / GetParam()));
   fx->step(framesToHalfSecond - 1);
   release();  // the timer reads exactly 0.5 in this frame
   EXPECT_EQ(count("spawn"), 1u);
@@ -194,6 +196,9 @@ TEST_P(ShootingGateInterval, ReleaseExactlyHalfASecondLaterIsIgnoredAndOneFrameL
 
 INSTANTIATE_TEST_SUITE_P(ExactFrameSteps, ShootingGateInterval,
                          ::testing::Values(0.125, 1.0 / 64.0, 1.0 / 32.0));
+// The steps the front ends use, whose float sum drifts above 0.5 in 30 (or 15, 60) frames.
+INSTANTIATE_TEST_SUITE_P(FrontEndFrameSteps, ShootingGateInterval,
+                         ::testing::Values(1.0 / 60.0, 1.0 / 30.0, 1.0 / 120.0));
 
 TEST_F(ShootingGate, ReleasesWhilePlayIsOffDoNothingAndAreNotCounted) {
   load();

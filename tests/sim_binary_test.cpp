@@ -92,8 +92,9 @@ TEST_F(SimBinary, LimitsAndQuiet) {
       {" --levels 1",
        "level 1 (index 0): won at 5.00 s, 2 throws, 0 enemies killed\n"
        "totals: 1 level, 1 won, 0 lost, 5.00 s simulated, 2 throws, 0 enemies killed\n"},
+      // Stopped in the first level: its throws still count.
       {" --seconds 3",
-       "totals: 0 levels, 0 won, 0 lost, 3.00 s simulated, 0 throws, 0 enemies killed\n"},
+       "totals: 0 levels, 0 won, 0 lost, 3.00 s simulated, 2 throws, 0 enemies killed\n"},
       // At 8 frames a second the frame times 5.0 and 8.0 still fall on frames.
       {" --fps 8 --quiet",
        "totals: 2 levels, 1 won, 1 lost, 18.00 s simulated, 2 throws, 0 enemies killed\n"},
@@ -198,6 +199,9 @@ TEST_F(SimBinary, APressWithNoActiveControlWarnsWithItsLineAndTheRunGoesOn) {
 TEST_F(SimBinary, RefusedRunsExitWith2AndSayWhy) {
   file("bad.txt", "# fine\n1 press play\n0.5 tap 1 1\n2 tap 2000 1\n");
   file("broken.json", "{}");
+  file("nul.json", std::string("{\"objects\": []}\n\0{\"junk\"", 23));
+  file("call.txt", "1 call lvels LevelManager.Loadlevel false\n");
+  fs::create_directories(dir / "folder");
   struct Case {
     std::string args;
     std::string err;
@@ -221,7 +225,13 @@ TEST_F(SimBinary, RefusedRunsExitWith2AndSayWhy) {
        "below 1080 and Y from 0 to below 1920\n"},
       {tiny + " --input missing.txt",
        "insect-sim: missing.txt: the input script cannot be opened\n"},
+      {tiny + " --input folder", "insect-sim: folder: is a folder, not an input script\n"},
+      {tiny + " --input call.txt", "insect-sim: call.txt:1: no object \"lvels\" in the scene \"" +
+                                       scene("sim_tiny.json") + "\"\n"},
       {"--scene missing.json", "error: missing.json: cannot be opened\n"},
+      {"--scene nul.json",
+       "error: nul.json: line 2, column 1: a NUL byte; a scene file is text, and nothing after "
+       "it would be read\n"},
       {"--scene broken.json", "error: broken.json: \"objects\" is missing\n"},
       {tiny + " --trace no/such/folder/t.jsonl",
        "insect-sim: --trace: cannot open \"no/such/folder/t.jsonl\" for writing\n"},
@@ -235,6 +245,27 @@ TEST_F(SimBinary, RefusedRunsExitWith2AndSayWhy) {
   // A refused run writes no trace.
   run(tiny + " --input bad.txt --trace t.jsonl");
   EXPECT_FALSE(fs::exists(dir / "t.jsonl"));
+}
+
+TEST_F(SimBinary, ABinaryOrASceneFileAsInputIsRefusedInAFewEscapedLines) {
+  std::string binary;
+  for (int i = 0; i < 60000; ++i) binary += static_cast<char>((i * 37 + i / 256) % 256);
+  file("binary.bin", binary);
+  for (const std::string& input : {std::string("binary.bin"), scene("sim_tiny.json")}) {
+    const Result r = run("--scene '" + scene("sim_tiny.json") + "' --input '" + input + "'");
+    EXPECT_EQ(r.code, 2) << input;
+    const auto errors = lines(r.err);
+    ASSERT_EQ(errors.size(), 21u) << input;
+    for (const auto& line : errors) {
+      EXPECT_EQ(line.rfind("insect-sim: " + input + ":", 0), 0u) << line;
+      EXPECT_LE(line.size(), 400u) << line;
+      for (const char c : line) {
+        EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "a byte that is not text reached the terminal: "
+                                           << static_cast<int>(static_cast<unsigned char>(c));
+      }
+    }
+    EXPECT_NE(errors.back().find(" more bad lines not shown ("), std::string::npos) << input;
+  }
 }
 
 TEST_F(SimBinary, ATraceThatCannotBeWrittenInFullExitsWith1) {

@@ -81,6 +81,28 @@ TEST_F(SimLevelResults, AWinAndALossWithTheThrowsOfEachLoad) {
   EXPECT_EQ(results.results()[2].throws, 0);
 }
 
+TEST_F(SimLevelResults, ALevelWithoutAResultYetKeepsItsThrowsForTheTotals) {
+  f.loadFile("sim_tiny.json");
+  f.runFor(1.0);
+  f.tap(540, 1580);
+  f.step();
+  tapAfterAWhile(540, 900);
+  tapAfterAWhile(540, 900);
+  EXPECT_TRUE(results.results().empty());
+  EXPECT_EQ(results.unfinishedThrows(), 2);
+  EXPECT_EQ(sim::totalsLine(results.results(), f.world->time(), results.unfinishedThrows(),
+                            results.unfinishedKills()),
+            "totals: 0 levels, 0 won, 0 lost, " + sim::secondsText(f.world->time()) +
+                " simulated, 2 throws, 0 enemies killed");
+  // Once the level has its result, its throws are the result's, counted once; the next load
+  // has nothing of its own yet.
+  press("win");
+  press("next");
+  ASSERT_EQ(results.results().size(), 1u);
+  EXPECT_EQ(results.results()[0].throws, 2);
+  EXPECT_EQ(results.unfinishedThrows(), 0);
+}
+
 TEST_F(SimLevelResults, CountsTheEnemiesKilledDuringTheLevel) {
   f.loadFile("sim_tiny.json");
   f.step();
@@ -135,6 +157,8 @@ TEST(SimProgress, LevelAndTotalsLines) {
             "totals: 0 levels, 0 won, 0 lost, 10.00 s simulated, 0 throws, 0 enemies killed");
   EXPECT_EQ(sim::totalsLine({lost}, 10.0),
             "totals: 1 level, 0 won, 1 lost, 10.00 s simulated, 1 throw, 1 enemy killed");
+  EXPECT_EQ(sim::totalsLine({lost}, 10.0, 3, 2),
+            "totals: 1 level, 0 won, 1 lost, 10.00 s simulated, 4 throws, 3 enemies killed");
 }
 
 }  // namespace

@@ -15,17 +15,17 @@ sim::Options options(const std::vector<std::string>& args) {
   return parsed.options.value_or(sim::Options{});
 }
 
-sim::InputScript script(const char* text) {
-  return sim::parseInputScript(text, "s.txt", {1080.0f, 1920.0f}).script;
+shared::InputScript script(const char* text) {
+  return shared::parseInputScript(text, "s.txt", {1080.0f, 1920.0f}).script;
 }
 
 TEST(SimRunLimits, FromTheOptionsAndWhatPlays) {
-  const sim::InputScript eight = script("1 press play\n8 press retry\n");
-  const sim::InputScript empty = script("# nothing\n");
+  const shared::InputScript eight = script("1 press play\n8 press retry\n");
+  const shared::InputScript empty = script("# nothing\n");
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    const sim::InputScript* script;
+    const shared::InputScript* script;
     std::size_t sceneLevels;
     double seconds;
     std::optional<std::size_t> levels;

@@ -4,23 +4,24 @@
 
 #include <string>
 
-#include "app/sim/input_script.h"
-#include "app/sim/script_player.h"
+#include "app/shared/input_script.h"
+#include "app/shared/script_player.h"
+#include "flow/game_types.h"
 #include "scene_fixture.h"
 
 using testing_support::SceneFixture;
 
 namespace {
 
-sim::InputScript script(const std::string& text, platform::Vec2 screen = {1080.0f, 1920.0f}) {
-  auto parsed = sim::parseInputScript(text, "play.txt", screen);
+shared::InputScript script(const std::string& text, platform::Vec2 screen = {1080.0f, 1920.0f}) {
+  auto parsed = shared::parseInputScript(text, "play.txt", screen);
   EXPECT_TRUE(parsed.errors.empty());
   return parsed.script;
 }
 
 // Runs the script through the tiny scene for `frames` frames.
-void play(SceneFixture& f, const sim::InputScript& s, int frames) {
-  sim::ScriptPlayer player(s, *f.world);
+void play(SceneFixture& f, const shared::InputScript& s, int frames) {
+  shared::ScriptPlayer player(s, *f.world);
   for (int i = 0; i < frames; ++i) {
     player.beforeStep();
     f.world->step();
@@ -87,11 +88,45 @@ TEST(SimScriptPlayer, ATapIsAFingerLiftAtItsPixel) {
   EXPECT_EQ(f.recorder().count("control.press", "win_button"), 1u);
 }
 
+TEST(SimScriptPlayer, ACallRunsTheMethodByNameWithNoFingerLift) {
+  game::registerGameTypes();
+  SceneFixture f;
+  f.loadFile("sim_tiny.json");
+  // After the play control, any finger lift would throw an insect; the call must not.
+  play(f, script("1 press play\n2 call levels LevelManager.Loadlevel false\n"), 150);
+  const auto calls = f.recorder().named("call", "levels");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].data["call"], "LevelManager.Loadlevel");
+  // Made just before frame 120 (2 s) steps: the world's clock still stands at frame 119.
+  EXPECT_EQ(calls[0].frame, 119u);
+  EXPECT_EQ(f.recorder().count("spawn"), 0u);
+  EXPECT_EQ(f.recorder().count("control.press"), 1u);
+  // A won level: the next one is stored and the scene reloads.
+  bool levelStored = false;
+  for (const auto& e : f.recorder().named("stored.write")) {
+    levelStored = levelStored || (e.data["key"] == "Level" && e.data["value"] == 1);
+  }
+  EXPECT_TRUE(levelStored);
+  EXPECT_EQ(f.recorder().count("scene.reload"), 1u);
+}
+
+TEST(SimScriptPlayer, ACallOnAnObjectThatIsNotThereWarnsAndTheScriptGoesOn) {
+  game::registerGameTypes();
+  SceneFixture f;
+  f.loadFile("sim_tiny.json");
+  play(f, script("0.5 call nobody Gamemanager.Gamewin\n1 press play\n"), 70);
+  ASSERT_EQ(f.warnings.size(), 1u);
+  EXPECT_EQ(f.warnings[0],
+            "play.txt:1: no object \"nobody\" with a Gamemanager at 0.50 s; the call is skipped");
+  for (const auto& e : f.recorder().named("call")) EXPECT_NE(e.data["call"], "Gamemanager.Gamewin");
+  EXPECT_EQ(f.recorder().count("control.press", "play_button"), 1u);
+}
+
 TEST(SimScriptPlayer, FinishedOnceEveryActionIsDelivered) {
   SceneFixture f;
   f.loadFile("sim_tiny.json");
-  const sim::InputScript s = script("0.1 tap 1 1\n0.1 tap 2 2\n");
-  sim::ScriptPlayer player(s, *f.world);
+  const shared::InputScript s = script("0.1 tap 1 1\n0.1 tap 2 2\n");
+  shared::ScriptPlayer player(s, *f.world);
   int frames = 0;
   while (!player.finished() && frames < 100) {
     player.beforeStep();

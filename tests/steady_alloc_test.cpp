@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/sim/autoplay.h"
 #include "flow/game_types.h"
 #include "platform/spline.h"
 #include "platform/views.h"
 #include "platform/world.h"
+#if INSECT_HAVE_RENDER
+#include "render/draw_list_builder.h"
+#endif
 
 namespace {
 std::atomic<bool> counting{false};
@@ -23,8 +27,13 @@ std::atomic<long> allocations{0};
 #define COUNTING_ALLOCATOR 1
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Out of line, so that a debugger can stop on it to see where a steady frame allocates
+// (gdb: break countedAllocation).
+[[gnu::noinline]] void countedAllocation() {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+}
 void* operator new(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (counting.load(std::memory_order_relaxed)) countedAllocation();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -67,5 +76,101 @@ TEST(SteadyFrames, RunningBetweenStopsAllocatesNothing) {
   EXPECT_EQ(allocationsDuring(world, 30), 0);
   EXPECT_GT(follower->distance(), before + 5.0f) << "the stretch measured must be a run";
 }
+
+// What recurs in every level once each kind has run: events nobody listens to, tweens of each
+// kind with completions that hold handles, path tweens, killing, and timed sequences.
+platform::Sequence waitTwice(int& steps) {
+  ++steps;
+  co_await platform::waitSeconds(0.0);
+  ++steps;
+  co_await platform::waitSeconds(0.05);
+  ++steps;
+}
+
+TEST(SteadyFrames, RecurringEngineWorkAllocatesNothingOnceWarm) {
+  if (!COUNTING_ALLOCATOR) GTEST_SKIP() << "allocations are not counted in the sanitizer build";
+  game::registerGameTypes();
+  platform::WorldOptions options;
+  options.warn = [](const std::string&) {};
+  platform::World world(options);
+  world.recorder().setKeeping(false);
+  int loads = 0;
+  world.recorder().addSink([&](const platform::Event&) { ++loads; }, {"scene.load"});
+  world.load(platform::parseScene(
+      R"({"objects": [{"id": "a", "components": [{"type": "Animator"}]}, {"id": "b"}]})",
+      "alloc.json"));
+  ASSERT_EQ(loads, 1) << "a listener of one event hears it";
+  platform::GameObject& a = *world.find("a");
+  platform::GameObject& b = *world.find("b");
+  platform::Component& owner = *a.components().front();
+  const std::vector<platform::Vec3> route{{1, 0, 0}, {1, 0, 2}, {0, 1, 3}, {2, 0, 4}};
+  int completions = 0;
+  int steps = 0;
+  auto round = [&] {
+    const platform::Ref<platform::GameObject> ra = a.ref();
+    const platform::Ref<platform::GameObject> rb = b.ref();
+    auto done = [ra, rb, &completions] {
+      if (ra.get() != nullptr && rb.get() != nullptr) ++completions;
+    };
+    world.tweens().moveTo(a, {3, 0, 0}, 0.1, platform::Ease::OutQuad, done);
+    world.tweens().scaleTo(b, {2, 2, 2}, 0.1, platform::Ease::Linear, done);
+    platform::PathOptions path;
+    path.type = platform::PathType::CatmullRom;
+    path.lookAhead = true;
+    world.tweens().followPath(b, route, 0.15, path, platform::Ease::Linear, done);
+    world.tweens().moveTo(a, {0, 0, 9}, 1.0, platform::Ease::Linear, done);
+    world.tweens().killAll(a);
+    world.scheduler().start(owner, waitTwice(steps));
+    world.recorder().record("haptic", "", [] { return nlohmann::json{{"kind", 1}}; });
+    world.recorder().record("view.hide", "b");
+    for (int i = 0; i < 12; ++i) world.step();
+  };
+  round();  // the first round may size what the later ones reuse
+  ASSERT_EQ(completions, 2) << "the scale and the path complete; the moves were killed";
+  ASSERT_EQ(steps, 3);
+  allocations = 0;
+  counting = true;
+  round();
+  round();
+  counting = false;
+  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(completions, 6);
+  EXPECT_EQ(steps, 9);
+}
+
+#if INSECT_HAVE_RENDER
+// The renderer's side of a steady frame: gathering the draw list, posing the character models
+// (clips, cross-fades, skinning matrices) and the insects drawn as models allocate nothing.
+TEST(SteadyFrames, GatheringAndPosingTheSceneAllocatesNothing) {
+  if (!COUNTING_ALLOCATOR) GTEST_SKIP() << "allocations are not counted in the sanitizer build";
+  game::registerGameTypes();
+  platform::WorldOptions options;
+  options.warn = [](const std::string&) {};
+  platform::World world(options);
+  world.recorder().setKeeping(false);
+  world.load(platform::loadSceneFile(std::string(ASSETS_DIR) + "/game.json"));
+  render::DrawListBuilder builder;
+  builder.setAssetsDir(ASSETS_DIR);
+  render::DrawList list;
+  world.step();
+  ASSERT_TRUE(platform::pressControl(world, "play"));
+  for (int i = 0; i < 12; ++i) {
+    world.step();
+    builder.build(world, list);
+  }
+  ASSERT_FALSE(list.models.empty()) << "the characters are drawn from their models";
+  ASSERT_FALSE(list.scenery.empty()) << "the road's scenery in view is gathered too";
+  allocations = 0;
+  long during = 0;
+  for (int i = 0; i < 30; ++i) {
+    world.step();
+    counting = true;
+    builder.build(world, list);
+    counting = false;
+    during += allocations.exchange(0);
+  }
+  EXPECT_EQ(during, 0);
+}
+#endif
 
 }  // namespace

@@ -1,14 +1,15 @@
 // Put in front of emscripten's loader (--pre-js): downloads the assets' pack (insect-web.data,
 // made by tools/pack_assets.py) as soon as the page runs the loader, in parallel with the code,
 // and holds main back until it is in. The game reads its files from it by name
-// (app/web/asset_files.cpp). Progress goes to Module.setStatus as emscripten's own packager
-// reports it ("Downloading data... (received/total)"), and to Module.onAssetProgress(received,
-// total) when the page defines it.
+// (app/web/asset_files.cpp). Progress is reported as emscripten's own packager reports it:
+// Module.dataFileDownloads[url] = {loaded, total}, and Module.setStatus when the page has it.
 var insectAssets = null;
 var insectAssetsPromise = (function () {
+  const url = Module["locateFile"] ? Module["locateFile"]("insect-web.data", "") : "insect-web.data";
   const report = (received, total) => {
+    Module["dataFileDownloads"] = Module["dataFileDownloads"] || {};
+    Module["dataFileDownloads"][url] = { loaded: received, total: total };
     if (Module["setStatus"]) Module["setStatus"]("Downloading data... (" + received + "/" + total + ")");
-    if (Module["onAssetProgress"]) Module["onAssetProgress"](received, total);
   };
   const unpack = (bytes) => {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
@@ -24,8 +25,7 @@ var insectAssetsPromise = (function () {
     }
     return files;
   };
-  const url = Module["locateFile"] ? Module["locateFile"]("insect-web.data", "") : "insect-web.data";
-  return fetch(url).then(async (response) => {
+  return fetch(url, { credentials: "same-origin" }).then(async (response) => {
     if (!response.ok) throw new Error("insect-web.data: HTTP " + response.status);
     const total = Number(response.headers.get("Content-Length")) || 0;
     if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());

@@ -1,32 +1,48 @@
-// The page around the game: sizes the canvas' backing store to its CSS size times
-// devicePixelRatio, turns every lifted finger (or released primary mouse button) into a release
-// for the game in backing pixels, says in words when the game cannot go on, and, only when the
-// address asks for it (?test or #test), installs the read-only test hook window.__insect.
+// The page around the game: starts the download (with a bar of the bytes received) where the
+// browser can run the game, sizes the canvas' backing store to its CSS size times a pixel ratio
+// that drops on a fill-bound phone, turns every lifted finger (or released primary mouse button)
+// into a release for the game in backing pixels, pauses the game while the page is hidden or the
+// phone is sideways, keeps the site for offline play (sw.js), says in words when the game cannot
+// go on, and, only when the address asks for it (?test or #test), installs the read-only test
+// hook window.__insect.
 "use strict";
 
 (function () {
   const canvas = document.getElementById("canvas");
+  const body = document.body;
   const query = new URLSearchParams(location.search);
   const fragment = location.hash.slice(1).split("&");
   const asked = (name) => query.has(name) || fragment.includes(name);
   const testing = asked("test");
+
+  // The build's content-hashed names and sizes (web/assemble_site.py); empty when the page is
+  // served straight from web/ and the build folder.
+  const site = JSON.parse(document.getElementById("site-files").textContent || "{}");
+  const urlOf = (name) => (site[name] ? site[name].url : name);
 
   let stopped = false;
   function showProblem(message) {
     if (stopped) return;
     stopped = true;
     document.getElementById("problem-text").textContent = message;
-    document.body.classList.add("stopped");
+    body.classList.add("stopped");
     console.warn("insect-runner: " + message);
   }
   window.insectShowProblem = showProblem;
-  window.insectFirstFrame = () => document.body.classList.add("running");
   document.getElementById("reload").addEventListener("click", () => location.reload());
 
-  // The backing store follows the canvas' CSS size and the screen's pixel ratio, which changes
-  // with the browser's zoom and when the window moves to another screen.
+  // ---------------------------------------------------------------- the canvas' backing store
+
+  // The backing store follows the canvas' CSS size and a pixel ratio: the screen's, which changes
+  // with the browser's zoom and when the window moves to another screen, lowered while frames
+  // run long (BackingScale). ?fullres keeps the screen's.
+  const deviceRatio = () => window.devicePixelRatio || 1;
+  // (Without backing_scale.js, which failed to load, the ratio stays the screen's.)
+  const scale = typeof BackingScale === "function" ? new BackingScale(deviceRatio()) : null;
+  const fixedRatio = asked("fullres") || scale === null;
+  const backingRatio = () => (fixedRatio ? deviceRatio() : scale.ratio);
   function fit() {
-    const ratio = window.devicePixelRatio || 1;
+    const ratio = backingRatio();
     const box = canvas.getBoundingClientRect();
     const width = Math.max(1, Math.round(box.width * ratio));
     const height = Math.max(1, Math.round(box.height * ratio));
@@ -36,20 +52,35 @@
     }
   }
   function watchPixelRatio() {
-    const ratio = window.matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
-    ratio.addEventListener("change", () => { fit(); watchPixelRatio(); }, { once: true });
+    const ratio = window.matchMedia("(resolution: " + deviceRatio() + "dppx)");
+    ratio.addEventListener("change", () => {
+      if (scale) scale.setDeviceRatio(deviceRatio());
+      fit();
+      watchPixelRatio();
+    }, { once: true });
   }
   window.addEventListener("resize", fit);
   if (window.ResizeObserver) new ResizeObserver(fit).observe(canvas);
   watchPixelRatio();
   fit();
 
+  // Frame intervals while the game runs; the first ones after a pause are not the game's load.
+  let lastFrameAt = 0;
+  function watchFrames(now) {
+    if (stopped) return;
+    if (running && !paused && lastFrameAt > 0 && !fixedRatio && scale.frame(now - lastFrameAt)) fit();
+    lastFrameAt = running && !paused ? now : 0;
+    requestAnimationFrame(watchFrames);
+  }
+
+  // ---------------------------------------------------------------- input
+
   // A lifted finger is the game's release, and so is the primary mouse button's.
   let running = false;
   canvas.addEventListener("pointerup", (event) => {
     if (event.pointerType === "mouse" && event.button !== 0) return;
     event.preventDefault();
-    if (!running || stopped) return;
+    if (!running || stopped || paused) return;
     const box = canvas.getBoundingClientRect();
     const x = (event.clientX - box.left) * (canvas.width / box.width);
     const y = (event.clientY - box.top) * (canvas.height / box.height);
@@ -66,35 +97,191 @@
                 "(this happens when the device runs short of graphics memory). Reload to play on.");
   });
 
-  const args = [];
-  if (testing) args.push("--test");
-  // Three game steps a displayed frame: quicker than real time, and as quick in steps on a slow
-  // machine as on a fast one, where a test's taps would otherwise land late.
-  if (testing && asked("fast")) args.push("--steps-per-frame", "3");
+  // ---------------------------------------------------------------- pause: hidden or sideways
 
-  window.Module = {
-    arguments: args,
-    canvas: canvas,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-    onAbort: (what) => showProblem("The game stopped with an error (" + what + "). Reload to try again."),
-    onRuntimeInitialized: () => {
-      running = true;
-      if (testing) installTestHook();
-    },
+  // A hidden page (another tab, the home screen, a locked phone) pauses the game; so does a
+  // phone turned sideways. It goes on only when the player taps "Tap to continue": an enemy
+  // never charges a player who has just come back.
+  let paused = false;
+  const sideways = window.matchMedia("(orientation: landscape) and (pointer: coarse) and (max-height: 540px)");
+  function pause() {
+    body.classList.add("paused");
+    if (paused) return;
+    paused = true;
+    if (running) Module._insect_set_paused(1);
+  }
+  function resume() {
+    if (!paused || stopped || sideways.matches) return;
+    paused = false;
+    body.classList.remove("paused");
+    if (running) Module._insect_set_paused(0);
+  }
+  function turned() {
+    body.classList.toggle("turned", sideways.matches);
+    if (sideways.matches) pause();
+    else if (!running) resume();  // still loading: nothing to come back to
+  }
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") pause();
+  });
+  window.addEventListener("pagehide", pause);
+  // Back from the browser's page cache: the game was frozen mid-play.
+  window.addEventListener("pageshow", (event) => { if (event.persisted) pause(); });
+  sideways.addEventListener("change", turned);
+  turned();
+  // Opened in a background tab: the game starts paused.
+  if (document.visibilityState === "hidden") pause();
+  document.getElementById("pause-cover").addEventListener("click", resume);
+
+  // ---------------------------------------------------------------- loading
+
+  // What the download has brought so far: the code's bytes as they arrive (it is fetched here),
+  // the data file's as its loader reports them (Module.dataFileDownloads).
+  const expected = ["insect-web.js", "insect-web.wasm", "insect-web.data"]
+    .reduce((sum, name) => sum + (site[name] ? site[name].bytes : 0), 0);
+  const received = { "insect-web.js": 0, "insect-web.wasm": 0, "insect-web.data": 0 };
+  const loadingText = document.getElementById("loading-text");
+  const loadingFill = document.getElementById("loading-fill");
+  const loading = document.getElementById("loading");
+  const kb = (bytes) => Math.round(bytes / 1024).toLocaleString("en") + " KB";
+  function showProgress() {
+    const downloads = window.Module && Module.dataFileDownloads;
+    for (const url in downloads || {}) {
+      const { loaded, total } = downloads[url];
+      const size = site["insect-web.data"] ? site["insect-web.data"].bytes : total;
+      received["insect-web.data"] = total > 0 ? Math.min(size, (loaded / total) * size) : 0;
+    }
+    const got = received["insect-web.js"] + received["insect-web.wasm"] + received["insect-web.data"];
+    const share = expected > 0 ? Math.min(1, got / expected) : 0;
+    loadingFill.style.width = (share * 100).toFixed(1) + "%";
+    loading.setAttribute("aria-valuenow", String(Math.round(share * 100)));
+    loadingText.textContent = expected > 0 ? "Loading… " + kb(got) + " of " + kb(expected) : "Loading…";
+  }
+  function watchProgress() {
+    if (running || stopped) return;
+    showProgress();
+    requestAnimationFrame(watchProgress);
+  }
+
+  // A response's body, counted as it arrives: read at once (not when the loader gets to it), so
+  // the bar follows the network.
+  function counted(response, name) {
+    if (!response.body || typeof ReadableStream !== "function") return response;
+    const reader = response.body.getReader();
+    const stream = new ReadableStream({
+      async start(controller) {
+        try {
+          for (;;) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            received[name] += value.byteLength;
+            controller.enqueue(value);
+          }
+          controller.close();
+        } catch (error) {
+          controller.error(error);
+        }
+      },
+    });
+    return new Response(stream, { headers: { "Content-Type": "application/wasm" } });
+  }
+
+  const cannotDownload = "The game could not be downloaded. Check the connection and reload.";
+  function startGame() {
+    const args = [];
+    if (testing) args.push("--test");
+    // Three game steps a displayed frame: quicker than real time, and as quick in steps on a slow
+    // machine as on a fast one, where a test's taps would otherwise land late.
+    if (testing && asked("fast")) args.push("--steps-per-frame", "3");
+
+    // The code downloads at once, beside the loader script.
+    const wasm = fetch(urlOf("insect-web.wasm"), { credentials: "same-origin" }).then((response) => {
+      if (!response.ok) throw new Error(response.status + " " + response.statusText);
+      return counted(response, "insect-web.wasm");
+    });
+    window.Module = {
+      arguments: args,
+      canvas: canvas,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      locateFile: (path, prefix) => (site[path] ? site[path].url : prefix + path),
+      instantiateWasm: (imports, receive) => {
+        wasm.then((streamed) => {
+          return WebAssembly.instantiateStreaming
+            ? WebAssembly.instantiateStreaming(streamed, imports)
+            : streamed.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
+        }).then((result) => receive(result.instance, result.module), (error) => {
+          console.warn("insect-runner: the game's code: " + error);
+          showProblem(cannotDownload);
+        });
+        return {};
+      },
+      onAbort: (what) => showProblem("The game stopped with an error (" + what + "). Reload to try again."),
+      onRuntimeInitialized: () => {
+        running = true;
+        if (paused) Module._insect_set_paused(1);
+        if (testing) installTestHook();
+      },
+    };
+    const loader = document.createElement("script");
+    loader.src = urlOf("insect-web.js");
+    loader.async = true;
+    loader.onload = () => { received["insect-web.js"] = site["insect-web.js"] ? site["insect-web.js"].bytes : 0; };
+    loader.onerror = () => showProblem(cannotDownload);
+    // Creating the WebGL context blocks the page for a third of a second on some machines, so it
+    // starts as soon as the loader has asked for the code and the data (its first run
+    // dependency), while they download and compile. The game asks for the same attributes and
+    // gets this context.
+    let contextStarted = false;
+    Module.monitorRunDependencies = () => {
+      if (contextStarted) return;
+      contextStarted = true;
+      setTimeout(() => {
+        if (!stopped) canvas.getContext("webgl2", { alpha: false, depth: true, stencil: false, antialias: true });
+      }, 0);
+    };
+    document.body.appendChild(loader);
+    requestAnimationFrame(watchProgress);
+  }
+
+  window.insectFirstFrame = () => {
+    body.classList.add("running");
+    requestAnimationFrame(watchFrames);
+    keepForOffline();
   };
 
-  // Creating the WebGL context blocks the page for a third of a second on some machines, so it
-  // starts as soon as the loader has asked for the code and the data (its first run dependency),
-  // while they download and compile. The game asks for the same attributes and gets this context.
-  let contextStarted = false;
-  window.Module.monitorRunDependencies = () => {
-    if (contextStarted) return;
-    contextStarted = true;
-    setTimeout(() => {
-      if (!stopped) canvas.getContext("webgl2", { alpha: false, depth: true, stencil: false, antialias: true });
-    }, 0);
-  };
+  // ---------------------------------------------------------------- offline
+
+  // After the first frame, so it never competes with the start. A browser without service
+  // workers, or one that refuses (private modes, storage full, blocked site data), plays from
+  // the network as before.
+  function keepForOffline() {
+    try {
+      if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+      navigator.serviceWorker.register("sw.js").catch((error) => {
+        console.info("insect-runner: no offline play: " + error);
+      });
+    } catch (error) {
+      console.info("insect-runner: no offline play: " + error);
+    }
+  }
+
+  // ---------------------------------------------------------------- can this browser run it?
+
+  function missingFeature() {
+    if (typeof WebAssembly !== "object") return "WebAssembly";
+    if (typeof WebGL2RenderingContext === "undefined") return "WebGL 2";
+    return null;
+  }
+  const missing = missingFeature();
+  if (missing) {
+    showProblem("This browser cannot run the game: it has no " + missing + ". " +
+                "A recent Chrome, Firefox or Safari (iOS 15.2 or later) has it.");
+  } else {
+    startGame();
+  }
+
+  // ---------------------------------------------------------------- test hook
 
   // Read-only: every function answers from the running game and changes nothing. Points are in
   // CSS pixels of the page, where a test taps.
@@ -120,6 +307,8 @@
       // Milliseconds of recent frames: our callback's work, and the interval between frames.
       frameTimes: () => JSON.parse(call("insect_test_frame_times", [], [])),
       backing: () => [canvas.width, canvas.height],
+      // Canvas pixels per CSS pixel now: the screen's, or lower on slow frames.
+      backingRatio: () => backingRatio(),
     });
   }
 })();

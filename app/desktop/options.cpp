@@ -4,14 +4,14 @@
 #include <set>
 #include <string_view>
 
-#include "app/sim/option_text.h"
+#include "app/shared/option_text.h"
 
 namespace desktop {
 
 namespace {
 
-using sim::parseWhole;
-using sim::quoted;
+using shared::parseWhole;
+using shared::quoted;
 
 std::string applyScreen(Options& o, const std::string& value) {
   const std::string expected = "--screen: expected WIDTHxHEIGHT in pixels, each from 1 to " +

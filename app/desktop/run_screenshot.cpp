@@ -35,7 +35,7 @@ int runScreenshot(const Options& o, std::ostream& out, std::ostream& err) {
   }
   platform::WorldOptions w = worldOptions(
       o, platform::Vec2(static_cast<float>(o.width), static_cast<float>(o.height)), err);
-  if (o.settings) w.store = std::make_shared<platform::FileIntStore>(*o.settings, w.warn);
+  if (o.settings) w.store = std::make_shared<platform::FileIntStore>(*o.settings);
   if (!session.start(std::move(w), {}, &error)) {
     err << "insect-desktop: " << error << "\n";
     return kExitFailed;

@@ -108,7 +108,7 @@ int runWindow(const Options& o, std::ostream& /*out*/, std::ostream& err) {
                                   static_cast<float>(std::max(state.framebufferHeight, 1))),
                    err);
   if (!storage.settings.empty()) {
-    w.store = std::make_shared<platform::FileIntStore>(storage.settings, w.warn);
+    w.store = std::make_shared<platform::FileIntStore>(storage.settings);
   }
   AnalyticsLog log;
   if (!storage.analytics.empty() && !log.open(storage.analytics, &error)) {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/sim/scene_location.h"
+#include "app/shared/scene_location.h"
 #include "flow/game_types.h"
 
 namespace desktop {
@@ -11,7 +11,7 @@ bool Session::read(const Options& o, std::ostream& err) {
   game::registerGameTypes();
   if (o.input) {
     const platform::Vec2 screen(static_cast<float>(o.width), static_cast<float>(o.height));
-    sim::ParsedScript parsed = sim::loadInputScript(*o.input, screen);
+    shared::ParsedScript parsed = shared::loadInputScript(*o.input, screen);
     if (!parsed.errors.empty()) {
       for (const auto& e : parsed.errors) err << "insect-desktop: " << e << "\n";
       return false;
@@ -19,10 +19,15 @@ bool Session::read(const Options& o, std::ostream& err) {
     script_ = std::move(parsed.script);
   }
   try {
-    scene_ = platform::loadSceneFile(o.scene ? *o.scene : sim::defaultScenePath());
+    scene_ = platform::loadSceneFile(o.scene ? *o.scene : shared::defaultScenePath());
   } catch (const platform::SceneError& e) {
     for (const auto& p : e.problems()) err << "error: " << p << "\n";
     return false;
+  }
+  if (script_) {
+    const auto bad = shared::checkCallsAgainstScene(*script_, *scene_);
+    for (const auto& e : bad) err << "insect-desktop: " << e << "\n";
+    if (!bad.empty()) return false;
   }
   return true;
 }
@@ -44,7 +49,7 @@ void Session::step() {
 }
 
 std::string assetsFolder() {
-  return std::filesystem::path(sim::defaultScenePath()).parent_path().string();
+  return std::filesystem::path(shared::defaultScenePath()).parent_path().string();
 }
 
 platform::WorldOptions worldOptions(const Options& o, platform::Vec2 screen, std::ostream& err) {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/desktop/options.h"
-#include "app/sim/input_script.h"
-#include "app/sim/script_player.h"
+#include "app/shared/input_script.h"
+#include "app/shared/script_player.h"
 #include "platform/world.h"
 #include "render/renderer.h"
 
@@ -43,9 +43,9 @@ class Session {
 
  private:
   std::shared_ptr<const platform::SceneDescription> scene_;
-  std::optional<sim::InputScript> script_;
+  std::optional<shared::InputScript> script_;
   std::unique_ptr<platform::World> world_;
-  std::optional<sim::ScriptPlayer> player_;
+  std::optional<shared::ScriptPlayer> player_;
   render::Renderer renderer_;
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/sim/portable_math.h"
 #include "enemies/enemy.h"
 #include "flow/gamemanager.h"
 #include "platform/animator.h"
@@ -51,9 +52,17 @@ Autoplay::Autoplay(platform::World& world, std::uint64_t seed)
     : world_(&world), random_(seed ^ 0x5eedULL) {}
 
 float Autoplay::gaussian() {
+  // Box-Muller, with maths of our own so that every build aims alike (sqrt is exact everywhere).
   const float u1 = std::max(random_.unit(), 1e-6f);
   const float u2 = random_.unit();
-  return std::sqrt(-2.0f * std::log(u1)) * std::cos(6.2831853f * u2);
+  return std::sqrt(-2.0f * portableLog(u1)) * portableCos(6.2831853f * u2);
+}
+
+Vec2 Autoplay::jitter(float spreadX, float spreadY) {
+  // One draw after the other: two calls in one argument list may run in either order.
+  const float dy = gaussian() * spreadY;
+  const float dx = gaussian() * spreadX;
+  return Vec2(dx, dy);
 }
 
 void Autoplay::tap(Vec2 at) {
@@ -88,9 +97,8 @@ bool Autoplay::pressControls() {
     controls_.clear();
     for (const auto& o : world_->objects()) {
       auto b = o->getComponentRef<platform::Button>();
-      if (b && std::find_if(kControls.begin(), kControls.end(), [&](const char* n) {
-                 return b->name == n;
-               }) != kControls.end()) {
+      if (b && std::find_if(kControls.begin(), kControls.end(),
+                            [&](const char* n) { return b->name == n; }) != kControls.end()) {
         controls_.push_back(b);
       }
     }
@@ -105,7 +113,7 @@ bool Autoplay::pressControls() {
       return true;
     }
     if (world_->time() >= pressAt_) {
-      tap(b->centre(world_->screenSize()) + Vec2(gaussian() * 20.0f, gaussian() * 12.0f));
+      tap(b->centre(world_->screenSize()) + jitter(20.0f, 12.0f));
       waitingFor_.clear();
       lastSeen_.clear();
       velocity_.clear();
@@ -170,7 +178,7 @@ void Autoplay::shoot() {
       if (blocked) continue;
       const Vec3 screen = cam->worldToScreen(aim);
       const float spread = random_.unit() < kSloppyChance ? kSloppyAimPixels : kAimSpreadPixels;
-      tap(Vec2(screen.x + gaussian() * spread, screen.y + gaussian() * spread));
+      tap(Vec2(screen.x, screen.y) + jitter(spread, spread));
       nextShotAt_ = now + kShotGap + 0.3 * random_.unit();
       if (random_.unit() < kHesitateChance) nextShotAt_ += 0.4 + 0.8 * random_.unit();
       return;

@@ -32,6 +32,8 @@ class Autoplay {
   void shoot();
   void tap(platform::Vec2 at);
   float gaussian();
+  // A gaussian offset in pixels: y is drawn first, then x.
+  platform::Vec2 jitter(float spreadX, float spreadY);
 
   platform::World* world_;
   platform::Random random_;

@@ -1,6 +1,7 @@
 #include "app/sim/command_line.h"
 
 #include "app/sim/options.h"
+#include "app/sim/report.h"
 #include "app/sim/run.h"
 #include "app/sim/scene_check.h"
 
@@ -18,6 +19,8 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       return kExitFinished;
     case Mode::Check:
       return runSceneCheck(parsed.options->checkFile, out);
+    case Mode::Report:
+      return runReport(*parsed.options, out, err);
     case Mode::Run:
       break;
   }

@@ -28,6 +28,7 @@ void LevelResults::onEvent(const platform::Event& event) {
 void LevelResults::sceneLoaded() {
   // The scene's objects and their fields exist by now; their hooks have not run yet.
   throwsThisLoad_ = 0;
+  finishedThisLoad_ = false;
   // A scene may mark an enemy killed from the start; only the level's own kills count.
   killedAtLoad_ = killedEnemies();
   projectiles_.clear();
@@ -53,6 +54,12 @@ void LevelResults::levelFinished(const platform::Event& event) {
     }
   }
   results_.push_back(r);
+  finishedThisLoad_ = true;
+}
+
+int LevelResults::unfinishedKills() const {
+  if (finishedThisLoad_ || world_ == nullptr) return 0;
+  return killedEnemies() - killedAtLoad_;
 }
 
 int LevelResults::killedEnemies() const {

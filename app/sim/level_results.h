@@ -32,6 +32,12 @@ class LevelResults {
   void attach(platform::World& world);
 
   [[nodiscard]] const std::vector<LevelResult>& results() const noexcept { return results_; }
+  // What the level loaded now has seen so far if it has no result yet (a run stopped in its
+  // middle), else nothing.
+  [[nodiscard]] int unfinishedThrows() const noexcept {
+    return finishedThisLoad_ ? 0 : throwsThisLoad_;
+  }
+  [[nodiscard]] int unfinishedKills() const;
 
  private:
   void onEvent(const platform::Event& event);
@@ -43,6 +49,7 @@ class LevelResults {
   std::set<std::string, std::less<>> projectiles_;  // template ids of the insect bullets
   int throwsThisLoad_ = 0;
   int killedAtLoad_ = 0;
+  bool finishedThisLoad_ = false;
   std::vector<LevelResult> results_;
 };
 

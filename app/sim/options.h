@@ -9,7 +9,10 @@
 
 namespace sim {
 
-enum class Mode { Run, Check, Help };
+enum class Mode { Run, Check, Help, Report };
+
+inline constexpr int kDefaultMotionEvery = 10;
+inline constexpr int kMaxMotionEvery = 100000;
 
 struct Options {
   Mode mode = Mode::Run;
@@ -25,7 +28,21 @@ struct Options {
   std::optional<int> levels;         // stop after this many level results
   std::optional<double> seconds;     // stop after this many simulated seconds
   std::optional<std::string> trace;  // "-" is standard output
+  // --trace-events: the kinds of detail events the trace also gets (none by default).
+  bool traceMotion = false;
+  bool traceCollider = false;
+  bool traceInvoke = false;
+  bool traceState = false;
+  int motionEvery = kDefaultMotionEvery;  // --motion-every N: frames between motion samples
   bool quiet = false;
+  // The balance report (--report FILE --seeds N [--report-levels A-B] [--jobs N]), or one
+  // remade from a report's JSON (--report FILE --report-from JSON).
+  std::optional<std::string> report;
+  int seeds = 0;
+  std::optional<int> reportFirstLevel;
+  std::optional<int> reportLastLevel;
+  std::optional<std::string> reportFrom;
+  std::optional<int> jobs;
 };
 
 // The options, or the one message that says what is wrong with the command line.
@@ -45,5 +62,7 @@ inline constexpr int kMaxFps = 1000;
 inline constexpr int kMaxScreenSide = 16384;
 inline constexpr int kMaxLevels = 1000000;
 inline constexpr double kMaxSeconds = 1000000.0;
+inline constexpr int kMaxSeeds = 1000000;
+inline constexpr int kMaxJobs = 1024;
 
 }  // namespace sim

@@ -1,7 +1,5 @@
 #include "app/sim/progress.h"
 
-#include <cstdio>
-
 namespace sim {
 
 namespace {
@@ -12,12 +10,6 @@ std::string count(long long n, const char* one, const char* many) {
 
 }  // namespace
 
-std::string secondsText(double seconds) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f s", seconds);
-  return buffer;
-}
-
 std::string levelLine(const LevelResult& r) {
   return "level " + std::to_string(r.number) + " (index " + std::to_string(r.index) +
          "): " + (r.won ? "won" : "lost") + " at " + secondsText(r.time) + ", " +
@@ -25,10 +17,11 @@ std::string levelLine(const LevelResult& r) {
          count(r.enemiesKilled, "enemy killed", "enemies killed");
 }
 
-std::string totalsLine(const std::vector<LevelResult>& results, double simulatedSeconds) {
+std::string totalsLine(const std::vector<LevelResult>& results, double simulatedSeconds,
+                       int unfinishedThrows, int unfinishedKills) {
   long long won = 0;
-  long long throws = 0;
-  long long killed = 0;
+  long long throws = unfinishedThrows;
+  long long killed = unfinishedKills;
   for (const auto& r : results) {
     won += r.won ? 1 : 0;
     throws += r.throws;

@@ -3,14 +3,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "app/shared/input_script.h"
+#include "app/shared/scene_location.h"
+#include "app/shared/script_player.h"
 #include "app/sim/autoplay.h"
-#include "app/sim/input_script.h"
 #include "app/sim/level_results.h"
 #include "app/sim/progress.h"
 #include "app/sim/run_limits.h"
-#include "app/sim/scene_location.h"
-#include "app/sim/script_player.h"
 #include "app/sim/trace_writer.h"
 #include "flow/game_types.h"
 #include "flow/level_manager.h"
@@ -18,6 +20,9 @@
 #include "platform/world.h"
 
 namespace sim {
+
+using shared::InputScript;
+using shared::ScriptPlayer;
 
 namespace {
 
@@ -33,7 +38,7 @@ struct RunInputs {
 std::optional<RunInputs> readInputs(const Options& o, platform::Vec2 screen, std::ostream& err) {
   RunInputs in;
   if (o.input) {
-    ParsedScript parsed = loadInputScript(*o.input, screen);
+    shared::ParsedScript parsed = shared::loadInputScript(*o.input, screen);
     if (!parsed.errors.empty()) {
       for (const auto& e : parsed.errors) err << "insect-sim: " << e << "\n";
       return std::nullopt;
@@ -41,10 +46,15 @@ std::optional<RunInputs> readInputs(const Options& o, platform::Vec2 screen, std
     in.script = std::move(parsed.script);
   }
   try {
-    in.scene = platform::loadSceneFile(o.scene ? *o.scene : defaultScenePath());
+    in.scene = platform::loadSceneFile(o.scene ? *o.scene : shared::defaultScenePath());
   } catch (const platform::SceneError& e) {
     for (const auto& p : e.problems()) err << "error: " << p << "\n";
     return std::nullopt;
+  }
+  if (in.script) {
+    const auto bad = shared::checkCallsAgainstScene(*in.script, *in.scene);
+    for (const auto& e : bad) err << "insect-sim: " << e << "\n";
+    if (!bad.empty()) return std::nullopt;
   }
   // Opened last, so a refused run leaves no trace file behind.
   if (o.trace) {
@@ -67,6 +77,14 @@ std::size_t levelCount(const platform::World& world) {
   return 0;
 }
 
+void traceDetails(const Options& o, platform::World& world) {
+  platform::Recorder& r = world.recorder();
+  r.setDetail(platform::Detail::Collider, o.traceCollider);
+  r.setDetail(platform::Detail::Invoke, o.traceInvoke);
+  r.setDetail(platform::Detail::State, o.traceState);
+  world.sampleMotion(o.traceMotion ? o.motionEvery : 0);
+}
+
 platform::WorldOptions worldOptionsFor(const Options& o, platform::Vec2 screen,
                                        const std::function<void(const std::string&)>& warn) {
   platform::WorldOptions w;
@@ -74,7 +92,7 @@ platform::WorldOptions worldOptionsFor(const Options& o, platform::Vec2 screen,
   w.seed = o.seed;
   w.screenSize = screen;
   w.warn = warn;
-  if (o.settings) w.store = std::make_shared<platform::FileIntStore>(*o.settings, warn);
+  if (o.settings) w.store = std::make_shared<platform::FileIntStore>(*o.settings);
   return w;
 }
 
@@ -96,6 +114,7 @@ int runSimulation(const Options& o, std::ostream& out, std::ostream& err) {
   world.recorder().setKeeping(false);
   if (in->trace) in->trace->attach(world.recorder());
   results.attach(world);
+  traceDetails(o, world);
   world.load(in->scene);
 
   const RunLimits limits = runLimits(o, in->script ? &*in->script : nullptr, levelCount(world));
@@ -124,7 +143,9 @@ int runSimulation(const Options& o, std::ostream& out, std::ostream& err) {
       break;
     }
   }
-  progress << totalsLine(results.results(), world.time()) << std::endl;
+  progress << totalsLine(results.results(), world.time(), results.unfinishedThrows(),
+                         results.unfinishedKills())
+           << std::endl;
   if (in->trace) {
     std::string error;
     if (!in->trace->finish(error)) {

@@ -2,7 +2,7 @@
 
 namespace sim {
 
-RunLimits runLimits(const Options& o, const InputScript* script, std::size_t sceneLevels) {
+RunLimits runLimits(const Options& o, const shared::InputScript* script, std::size_t sceneLevels) {
   RunLimits limits;
   if (o.levels) limits.levels = static_cast<std::size_t>(*o.levels);
   if (o.seconds) {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "app/sim/input_script.h"
+#include "app/shared/input_script.h"
 #include "app/sim/options.h"
 
 namespace sim {
@@ -25,7 +25,7 @@ struct RunLimits {
 
 // `script` is none for a bot run or a run with no input; `sceneLevels` is the number of levels
 // in the scene's LevelManager (0 without one).
-[[nodiscard]] RunLimits runLimits(const Options& options, const InputScript* script,
+[[nodiscard]] RunLimits runLimits(const Options& options, const shared::InputScript* script,
                                   std::size_t sceneLevels);
 
 }  // namespace sim

@@ -20,7 +20,8 @@ struct SceneReport {
 // The warnings about a scene the loader accepted.
 [[nodiscard]] std::vector<std::string> sceneWarnings(
     const std::shared_ptr<const platform::SceneDescription>& scene);
-// Loads the file and checks it; a scene with errors gets no warnings.
+// Loads the file and checks it, with the model files its looks name; a scene the loader refuses
+// gets no warnings.
 [[nodiscard]] SceneReport checkSceneFile(const std::string& path);
 // The same for a scene given as text, named `file` in the lines.
 [[nodiscard]] SceneReport checkSceneText(std::string_view text, const std::string& file);

@@ -13,6 +13,12 @@ class FrameClock {
 
   // The number of steps due at this page time (milliseconds). The first call starts the clock.
   [[nodiscard]] int advance(double nowMilliseconds) noexcept;
+  // Forgets the time since the last call: the next call starts the clock again and brings no
+  // steps, so a paused (hidden) page loses no game time and catches up nothing.
+  void restart() noexcept {
+    started_ = false;
+    pending_ = 0.0;
+  }
 
  private:
   double step_;

@@ -17,8 +17,8 @@ LocalStorageIntStore::LocalStorageIntStore(std::string storageKey, Warn warn)
     for (const auto& [key, value] : parsed.items()) sound = sound && value.is_number_integer();
   }
   if (!sound) {
-    warn_("local storage \"" + storageKey_ +
-          "\" is not an object of whole numbers; the stored values read as 0");
+    say("local storage \"" + storageKey_ +
+        "\" is not an object of whole numbers; the stored values read as 0");
     return;
   }
   for (const auto& [key, value] : parsed.items()) values_[key] = value.get<long long>();
@@ -34,9 +34,21 @@ bool LocalStorageIntStore::write(const std::vector<std::pair<std::string, int>>&
   for (const auto& [key, value] : values) values_[key] = value;
   nlohmann::json object = nlohmann::json::object();
   for (const auto& [key, value] : values_) object[key] = value;
-  // A refusal has been warned about once; the game plays on with the values in memory.
-  storageWrite(storageKey_, object.dump());
-  return true;
+  // A refusal has been warned about once on the console; the game plays on with the values in
+  // memory, and the failed write is recorded as such.
+  return storageWrite(storageKey_, object.dump());
+}
+
+void LocalStorageIntStore::say(const std::string& message) {
+  if (warn_) {
+    warn_(message);
+  } else {
+    warnings_.push_back(message);
+  }
+}
+
+std::vector<std::string> LocalStorageIntStore::takeWarnings() {
+  return std::exchange(warnings_, {});
 }
 
 }  // namespace web

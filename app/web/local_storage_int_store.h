@@ -21,16 +21,20 @@ class LocalStorageIntStore final : public platform::IntStore {
  public:
   using Warn = std::function<void(const std::string&)>;
   // Reads the stored object once; a value that is not an object of integers reads as empty,
-  // with one warning, and is replaced by the next write.
-  LocalStorageIntStore(std::string storageKey, Warn warn);
+  // with one warning, and is replaced by the next write. Warnings go to `warn` if given, else
+  // they wait for takeWarnings() (so that they reach the trace).
+  explicit LocalStorageIntStore(std::string storageKey, Warn warn = {});
 
   [[nodiscard]] std::optional<long long> read(std::string_view key) const override;
-  // The values always land in memory; the browser may refuse to keep them (warned once).
+  // The values always land in memory; false when the browser refused to keep them.
   bool write(const std::vector<std::pair<std::string, int>>& values) override;
+  [[nodiscard]] std::vector<std::string> takeWarnings() override;
 
  private:
+  void say(const std::string& message);
   std::string storageKey_;
   Warn warn_;
+  std::vector<std::string> warnings_;
   std::map<std::string, long long, std::less<>> values_;
 };
 

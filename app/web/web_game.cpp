@@ -94,7 +94,7 @@ bool WebGame::start(std::string* error) {
 
   platform::WorldOptions worldOptions;
   worldOptions.warn = warn;
-  worldOptions.store = std::make_shared<LocalStorageIntStore>(kStoredIntsKey, warn);
+  worldOptions.store = std::make_shared<LocalStorageIntStore>(kStoredIntsKey);
   fitScreen();
   worldOptions.screenSize = platform::Vec2(static_cast<float>(width_), static_cast<float>(height_));
   world_ = std::make_unique<platform::World>(std::move(worldOptions));
@@ -138,6 +138,14 @@ void WebGame::release(float x, float y) noexcept {
   releases_[releaseCount_++] = platform::Vec2(x, y);
 }
 
+void WebGame::setPaused(bool paused) noexcept {
+  if (paused == paused_) return;
+  paused_ = paused;
+  // Lifts made before the pause belong to the moment it interrupted.
+  releaseCount_ = 0;
+  clock_.restart();
+}
+
 void WebGame::step() {
   if (releaseCount_ > 0) {
     world_->input().pushRelease(releases_[0]);
@@ -154,6 +162,20 @@ void WebGame::frame() {
     return;
   }
   const double begin = emscripten_get_now();
+  if (paused_) {
+    // The last picture stays on the canvas; it is drawn again only when a resize cleared it.
+    const int width = width_;
+    const int height = height_;
+    fitScreen();
+    if (firstFrameDrawn_ && width == width_ && height == height_) return;
+    renderer_.draw(*world_, width_, height_);
+    if (!firstFrameDrawn_) {
+      firstFrameDrawn_ = true;
+      js_first_frame_drawn();
+    }
+    lastFrameMs_ = 0.0;
+    return;
+  }
   fitScreen();
   const int steps = options_.stepsPerFrame > 0 ? options_.stepsPerFrame : clock_.advance(begin);
   for (int i = 0; i < steps; ++i) step();

@@ -38,6 +38,9 @@ class WebGame {
   void release(float x, float y) noexcept;
   // The browser took the WebGL context away: stop, and let the page say so.
   void contextLost() noexcept { contextLost_ = true; }
+  // The page is hidden, turned sideways or waits for "Tap to continue": no step runs and no game
+  // time passes until it is resumed.
+  void setPaused(bool paused) noexcept;
 
  private:
   void fitScreen();
@@ -57,6 +60,7 @@ class WebGame {
   double lastFrameMs_ = 0.0;
   bool firstFrameDrawn_ = false;
   bool contextLost_ = false;
+  bool paused_ = false;
 };
 
 // Tells the page something is wrong, in words, over the canvas.

@@ -75,7 +75,8 @@ test('the canvas backing store follows its CSS size and the pixel ratio', { time
   const browser = await launch();
   try {
     const { page } = browser;
-    const game = await Game.open(page, { fast: false });
+    // fullres: the screen's ratio even on slow (software) frames; the drop is tested on its own.
+    const game = await Game.open(page, { fast: false, options: ['fullres'] });
     const sizes = () => page.evaluate(() => {
       const canvas = document.getElementById('canvas');
       const box = canvas.getBoundingClientRect();

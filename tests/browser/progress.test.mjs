@@ -70,6 +70,10 @@ for (const broken of brokenStorage) {
       await game.tapControl('next');
       await game.waitFor(event('label.text', 'levelLabel', { text: 'Level2' }),
         'the next level, counted in memory');
+      // The refused write is recorded as such.
+      const writes = game.events.filter(event('stored.write'));
+      assert.deepEqual(writes.map((w) => [w.key, w.value, w.ok]),
+        [['Leveltrash', 1, false], ['Level', 1, false]]);
       const warnings = browser.ourWarnings();
       assert.equal(warnings.length, 1, JSON.stringify(warnings));
       assert.match(warnings[0].text, /local storage/);

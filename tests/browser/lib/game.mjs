@@ -31,8 +31,9 @@ export class Game {
   }
 
   // Opens the page with the hook (and `fast` unless told otherwise) and waits for its first frames.
-  static async open(page, { fast = true } = {}) {
-    await page.goto(siteUrl + (fast ? '?test&fast' : '?test'));
+  // `options`: more address options (['fullres']); `url`: a site other than the shared one.
+  static async open(page, { fast = true, options = [], url = siteUrl } = {}) {
+    await page.goto(url + '?' + ['test', ...(fast ? ['fast'] : []), ...options].join('&'));
     return Game.attach(page, fast ? fastStepsPerFrame : 0);
   }
 

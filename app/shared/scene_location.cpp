@@ -1,8 +1,8 @@
-#include "app/sim/scene_location.h"
+#include "app/shared/scene_location.h"
 
 #include <filesystem>
 
-namespace sim {
+namespace shared {
 
 std::string defaultScenePath() {
   const std::filesystem::path local = std::filesystem::path("assets") / "game.json";
@@ -11,4 +11,4 @@ std::string defaultScenePath() {
   return std::string(ASSETS_DIR) + "/game.json";
 }
 
-}  // namespace sim
+}  // namespace shared

@@ -1,12 +1,12 @@
-// Where the simulator finds the shipped scene when no --scene is given.
+// Where the front ends find the shipped scene when no --scene is given.
 #pragma once
 
 #include <string>
 
-namespace sim {
+namespace shared {
 
 // assets/game.json under the current directory if it is there, else the one in the source tree
-// the simulator was built from.
+// the program was built from.
 [[nodiscard]] std::string defaultScenePath();
 
-}  // namespace sim
+}  // namespace shared

@@ -1,14 +1,14 @@
 // Plays an input script into a world: before each frame, the first action that is due becomes
-// the frame's finger lift. One lift a frame is all a person can do, so actions due in the same
-// frame go in the frames after it, in script order.
+// the frame's finger lift (or its call by name). One action a frame is all a person can do, so
+// actions due in the same frame go in the frames after it, in script order.
 #pragma once
 
 #include <cstddef>
 
-#include "app/sim/input_script.h"
+#include "app/shared/input_script.h"
 #include "platform/world.h"
 
-namespace sim {
+namespace shared {
 
 class ScriptPlayer {
  public:
@@ -20,10 +20,11 @@ class ScriptPlayer {
 
  private:
   void press(const ScriptAction& action, double frameTime);
+  void call(const ScriptAction& action, double frameTime);
 
   const InputScript* script_;
   platform::World* world_;
   std::size_t next_ = 0;
 };
 
-}  // namespace sim
+}  // namespace shared
