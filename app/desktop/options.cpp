@@ -102,6 +102,8 @@ std::string usageText() {
 
   insect-desktop [options]                              play in a window
   insect-desktop --screenshot FILE --frames N [options] render N frames off screen, save a PNG
+  insect-desktop --map LEVEL FILE [--scene FILE]        a level drawn from above, labelled, as a
+                                                        PNG (see docs/levels.md)
 
 Options:
   --screenshot FILE  save the last of the --frames frames as a PNG, with no window on screen
