@@ -108,7 +108,7 @@ std::string usageText() {
 Options:
   --screenshot FILE  save the last of the --frames frames as a PNG, with no window on screen
   --frames N         frames to render (1 to 1000000); in a window, close it after N frames
-  --input FILE       an input script of taps and control presses (see docs/sim.md); its taps
+  --input FILE       an input script of taps, presses and calls (see docs/sim.md); its taps
                      are pixels of the --screen size
   --scene FILE       the scene to play (default: assets/game.json)
   --settings FILE    where the completed levels are stored (default: settings.json in the data
