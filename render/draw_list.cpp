@@ -6,6 +6,7 @@ void DrawList::clear() noexcept {
   hasCamera = false;
   for (auto& batch : batches) batch.clear();
   ribbons.clear();
+  scenery.clear();
   sprites.clear();
   particles.clear();
   shadows.clear();

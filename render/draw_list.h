@@ -4,17 +4,20 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/math.h"
 #include "platform/model_file.h"
 #include "render/particle_field.h"
+#include "render/scenery_kind.h"
 
 namespace render {
 
 // Surface patterns the lit shader knows.
-enum class Pattern { Plain = 0, Ground = 1, Path = 2 };
+// TwoTone: a vertex's u mixes the instance's second colour (edge.rgb, at 0) with its colour (at 1).
+enum class Pattern { Plain = 0, Ground = 1, Path = 2, TwoTone = 3 };
 
 // One object drawn with a unit mesh. The layout is the instanced vertex attributes' layout.
 struct MeshInstance {
@@ -29,7 +32,7 @@ struct MeshInstance {
   glm::vec4 material;
 };
 
-enum class MeshKind { Box, Sphere, Cylinder, Capsule, Model };
+enum class MeshKind { Box, Sphere, Cylinder, Capsule, Model, Skeleton };
 
 // A unit mesh the builder asks for: the first three slots are always box, sphere, cylinder;
 // each capsule proportion and each static model gets its own slot after them.
@@ -74,6 +77,14 @@ struct SpriteDraw {
   float alpha;
 };
 
+// The part of one road's scenery in view: for each kind of piece, a run of its instances (they
+// are kept in order along the road).
+struct SceneryDraw {
+  std::size_t set;  // index into DrawListBuilder::scenery()
+  std::array<std::uint32_t, kSceneryKinds> first{};
+  std::array<std::uint32_t, kSceneryKinds> count{};
+};
+
 struct DrawList {
   bool hasCamera = false;
   platform::Mat4 view{1.0f};
@@ -84,6 +95,8 @@ struct DrawList {
 
   std::vector<std::vector<MeshInstance>> batches;  // one per mesh slot
   std::vector<RibbonDraw> ribbons;
+  // The scenery beside the drawn roads.
+  std::vector<SceneryDraw> scenery;
   std::vector<SpriteDraw> sprites;
   std::vector<ParticleInstance> particles;
   // Soft round shadows flat on the ground: xyz the centre, w the radius; colour's a the darkness.

@@ -154,6 +154,8 @@ void DrawListBuilder::rebuild(platform::World& world) {
     if (world.scene() != nullptr) looks_.build(*world.scene());
     ribbons_.clear();
     ribbonByObject_.clear();
+    scenery_.clear();
+    sceneryByObject_.clear();
     slots_.resize(3);
     ++geometryVersion_;
   }
@@ -177,6 +179,7 @@ void DrawListBuilder::rebuild(platform::World& world) {
     pins_.push_back(object);
     addObject(*object);
   }
+  addScenery(world);
   for (Character& c : characters_) {
     for (const Character& old : previousCharacters_) {
       if (old.animator == c.animator) c = old;
@@ -348,7 +351,9 @@ void DrawListBuilder::addObject(platform::GameObject& object) {
       sprites_.push_back(face);
     } else if (auto* system = dynamic_cast<const platform::ParticleSystem*>(c.get())) {
       emitters_.push_back({&object, system, particleSeed(object.id()), marker, character,
-                           particleSlot, look != nullptr ? look->particleScale : 1.0f});
+                           particleSlot, look != nullptr ? look->particleScale : 1.0f,
+                           look != nullptr ? look->gravity : 0.0f,
+                           look != nullptr ? look->linger : 0.0f});
     } else if (look != nullptr && look->shape != LookShape::Path && character < 0 &&
                dynamic_cast<const platform::Rigidbody*>(c.get()) != nullptr) {
       // A prop: its shadow fits its look.
@@ -368,10 +373,12 @@ void DrawListBuilder::addObject(platform::GameObject& object) {
     return;
   }
   const bool ground = object.tag() == kGroundTag;
+  const Pattern pattern = ground                               ? Pattern::Ground
+                          : look->shape == LookShape::Skeleton ? Pattern::TwoTone
+                                                               : Pattern::Plain;
   drawables_.push_back({&object, lookMatrix(*look), lookHalfExtent(*look),
-                        look->shape == LookShape::Sphere, look->color, slotFor(*look),
-                        ground ? Pattern::Ground : Pattern::Plain, dissolve, marker, character,
-                        false});
+                        look->shape == LookShape::Sphere, look->color, slotFor(*look), pattern,
+                        dissolve, marker, character, false});
   if (ground && look->shape == LookShape::Box) addGroundArea(object, *look);
 }
 
@@ -383,6 +390,8 @@ std::size_t DrawListBuilder::slotFor(const Look& look) {
       return kSphereSlot;
     case LookShape::Cylinder:
       return kCylinderSlot;
+    case LookShape::Skeleton:
+      return slotOfKind(MeshKind::Skeleton);
     case LookShape::Capsule:
       break;
     case LookShape::Path:
@@ -393,11 +402,52 @@ std::size_t DrawListBuilder::slotFor(const Look& look) {
   const float length = std::round(capsuleLength(look) * 100.0f) / 100.0f;
   if (length <= 1.0f) return kSphereSlot;
   for (std::size_t i = 3; i < slots_.size(); ++i) {
-    if (slots_[i].capsuleLength == length) return i;
+    if (slots_[i].kind == MeshKind::Capsule && slots_[i].capsuleLength == length) return i;
   }
   slots_.push_back({MeshKind::Capsule, length});
   ++geometryVersion_;
   return slots_.size() - 1;
+}
+
+std::size_t DrawListBuilder::slotOfKind(MeshKind kind) {
+  for (std::size_t i = 3; i < slots_.size(); ++i) {
+    if (slots_[i].kind == kind) return i;
+  }
+  slots_.push_back({kind});
+  ++geometryVersion_;
+  return slots_.size() - 1;
+}
+
+void DrawListBuilder::addScenery(platform::World& world) {
+  pathScenery_.assign(paths_.size(), -1);
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    const PathDrawable& p = paths_[i];
+    auto it = sceneryByObject_.find(p.object->id());
+    if (it == sceneryByObject_.end()) {
+      // Like ribbons, laid out once per scene: later rebuilds (spawns, level changes) keep it.
+      int index = -1;
+      const Look* look = looks_.find(p.object->id());
+      if (look != nullptr && look->scenery.any()) {
+        std::vector<GroundPatch> ground;
+        for (const GroundArea& g : ground_) ground.push_back({g.min, g.max, g.top});
+        const SceneryPlan plan = planScenery(world, *p.spline, *look, kPathLeadIn, ground);
+        scenery_.push_back(scenerySetOf(layOutScenery(plan), plan));
+        ++geometryVersion_;
+        index = static_cast<int>(scenery_.size()) - 1;
+      }
+      it = sceneryByObject_.emplace(p.object->id(), index).first;
+    }
+    pathScenery_[i] = it->second;
+  }
+}
+
+float DrawListBuilder::groundTopBelow(glm::vec3 p, float fallback) const {
+  float top = -1e30f;
+  for (const GroundArea& g : ground_) {
+    if (p.x < g.min.x || p.x > g.max.x || p.z < g.min.y || p.z > g.max.y) continue;
+    if (g.top <= p.y + 0.5f) top = std::max(top, g.top);
+  }
+  return top < -1e29f ? fallback : top;
 }
 
 std::size_t DrawListBuilder::ribbonFor(platform::GameObject& object, platform::Spline& spline,
@@ -665,6 +715,8 @@ void DrawListBuilder::gatherMeshes(double now, DrawList& out) const {
         motionOf(d.character, d.marker, now) * d.object->transform().localToWorld() * d.lookMatrix;
     if (d.trail) model = trailed(d, model, out);
     MeshInstance instance = instanceFor(model, d.color, d.pattern);
+    // A skeleton's second tone is the dark of its sockets.
+    if (d.pattern == Pattern::TwoTone) instance.edge = glm::vec4(glm::vec3(d.color) * 0.18f, 0.0f);
     if (progress >= 0.0f) {
       dissolveOf(*d.dissolve, progress, model, d.round, cameraPosition_, instance.dissolve,
                  instance.edge, instance.material.y);
@@ -680,13 +732,18 @@ void DrawListBuilder::gatherPaths(DrawList& out) const {
   for (const platform::SplineFollower* f : followers_) {
     if (f->gameObject().activeInHierarchy() && f->spline.get() != nullptr) anyFollowed = true;
   }
-  for (const PathDrawable& p : paths_) {
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    const PathDrawable& p = paths_[i];
     if (!p.object->activeInHierarchy() || ribbons_[p.ribbon].indices.empty()) continue;
     bool followed = !anyFollowed;
     for (const platform::SplineFollower* f : followers_) {
       if (f->gameObject().activeInHierarchy() && f->spline.get() == p.spline) followed = true;
     }
     if (!followed) continue;
+    if (pathScenery_[i] >= 0) {
+      const auto set = static_cast<std::size_t>(pathScenery_[i]);
+      out.scenery.push_back(sceneryInView(scenery_[set], set, cameraPosition_));
+    }
     // The ribbon is made from the curve in world space.
     out.ribbons.push_back({p.ribbon, instanceFor(platform::Mat4(1.0f), p.color, Pattern::Path)});
   }
@@ -747,13 +804,16 @@ void DrawListBuilder::gatherParticles(double now, DrawList& out) const {
     const ParticleTiming timing{s.isPlaying(), s.startedAt(), s.stoppedAt(), s.rate, s.lifetime};
     const glm::vec3 origin = glm::vec3(motionOf(e.character, e.marker, now) *
                                        glm::vec4(e.object->transform().position(), 1.0f));
+    // A falling burst settles on whatever ground is below it (the body lying there).
+    const float floor = e.gravity > 0.0f ? groundTopBelow(origin, 0.0f) : 0.0f;
+    const ParticleLook particleLook{s.size, s.color, e.gravity, floor, e.linger};
     if (e.modelSlot < 0) {
-      appendParticles(timing, {s.size, s.color}, e.seed, now, origin, out.particles);
+      appendParticles(timing, particleLook, e.seed, now, origin, out.particles);
       continue;
     }
     // Each particle is one of the model (an insect), facing away from where they swarm from.
     particleScratch_.clear();
-    appendParticles(timing, {s.size, s.color}, e.seed, now, origin, particleScratch_);
+    appendParticles(timing, particleLook, e.seed, now, origin, particleScratch_);
     auto& batch = out.batches[static_cast<std::size_t>(e.modelSlot)];
     const std::size_t first = particleScratch_.size() > kMaxModelParticles
                                   ? particleScratch_.size() - kMaxModelParticles

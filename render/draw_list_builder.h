@@ -20,6 +20,7 @@
 #include "render/draw_list.h"
 #include "render/look_table.h"
 #include "render/mesh_builder.h"
+#include "render/scenery_set.h"
 #include "render/model_library.h"
 
 namespace platform {
@@ -55,7 +56,9 @@ class DrawListBuilder {
   [[nodiscard]] const std::vector<MeshSlot>& meshSlots() const noexcept { return slots_; }
   // The path ribbons' geometry, by RibbonDraw::ribbon.
   [[nodiscard]] const std::vector<MeshData>& ribbons() const noexcept { return ribbons_; }
-  // Changes whenever meshSlots() or ribbons() change, so that GPU copies know to follow.
+  // The scenery beside each road that has some, by the DrawList's scenery indices.
+  [[nodiscard]] const std::vector<ScenerySet>& scenery() const noexcept { return scenery_; }
+  // Changes whenever meshSlots(), ribbons() or scenery() change, so that GPU copies know to follow.
   [[nodiscard]] std::uint64_t geometryVersion() const noexcept { return geometryVersion_; }
 
  private:
@@ -104,6 +107,8 @@ class DrawListBuilder {
     int character;
     int modelSlot = -1;  // each particle drawn as this static model's mesh slot, or -1
     float modelScale = 1.0f;
+    float gravity = 0.0f;  // the look's: falling particles
+    float linger = 0.0f;
   };
   struct ShadowCaster {
     platform::GameObject* object;
@@ -179,8 +184,13 @@ class DrawListBuilder {
   void rebuild(platform::World& world);
   void addObject(platform::GameObject& object);
   std::size_t slotFor(const Look& look);
+  std::size_t slotOfKind(MeshKind kind);
   std::size_t ribbonFor(platform::GameObject& object, platform::Spline& spline, float width);
   void addGroundArea(const platform::GameObject& object, const Look& look);
+  // Lays out the scenery of roads seen for the first time (after every object is added).
+  void addScenery(platform::World& world);
+  // The top of the highest ground under p and not above it; `fallback` where there is none.
+  [[nodiscard]] float groundTopBelow(glm::vec3 p, float fallback) const;
   // True when the look's model is drawn in place of the object's shape.
   bool addModel(platform::GameObject& object, const Look& look, int character);
   bool addModelPart(platform::GameObject& object, const Look& look);
@@ -233,6 +243,9 @@ class DrawListBuilder {
   std::vector<MeshSlot> slots_;
   std::vector<MeshData> ribbons_;
   std::unordered_map<std::string, std::size_t> ribbonByObject_;
+  std::vector<ScenerySet> scenery_;
+  std::unordered_map<std::string, int> sceneryByObject_;  // -1: a road without scenery
+  std::vector<int> pathScenery_;                          // by paths_ index
   std::uint64_t geometryVersion_ = 1;
   platform::Vec3 cameraPosition_{0.0f};
 };

@@ -5,6 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "render/skeleton_mesh.h"
+
 namespace render {
 
 namespace {
@@ -14,6 +16,7 @@ LookShape shapeNamed(const std::string& name) {
   if (name == "capsule") return LookShape::Capsule;
   if (name == "cylinder") return LookShape::Cylinder;
   if (name == "path") return LookShape::Path;
+  if (name == "skeleton") return LookShape::Skeleton;
   return LookShape::None;
 }
 
@@ -48,6 +51,18 @@ void readColor(const nlohmann::json& j, glm::vec4& out) {
   }
   out = c;
 }
+void readScenery(const nlohmann::json& j, SceneryDensity& out) {
+  auto it = j.find("scenery");
+  if (it == j.end() || !it->is_object()) return;
+  for (auto [key, field] : {std::pair{"trees", &out.trees}, std::pair{"rocks", &out.rocks},
+                            std::pair{"bushes", &out.bushes}, std::pair{"fences", &out.fences}}) {
+    if (readNumber(*it, key, *field)) *field = std::clamp(*field, 0.0f, 10.0f);
+  }
+  auto seed = it->find("seed");
+  if (seed != it->end() && seed->is_number_integer()) {
+    out.seed = static_cast<std::uint32_t>(seed->get<std::int64_t>());
+  }
+}
 
 void readText(const nlohmann::json& j, const char* key, std::string& out) {
   auto it = j.find(key);
@@ -75,6 +90,11 @@ Look parseLook(const nlohmann::json& look) {
   readNumber(look, "radius", l.radius);
   readNumber(look, "height", l.height);
   readNumber(look, "width", l.width);
+  readScenery(look, l.scenery);
+  readNumber(look, "gravity", l.gravity);
+  readNumber(look, "linger", l.linger);
+  l.gravity = std::max(0.0f, l.gravity);
+  l.linger = std::max(0.0f, l.linger);
   // Negative sizes would turn meshes inside out; the loader does not check looks.
   l.size = glm::abs(l.size);
   l.radius = std::abs(l.radius);
@@ -99,6 +119,8 @@ platform::Mat4 lookMatrix(const Look& look) {
       return glm::scale(at, glm::vec3(2.0f * look.radius));
     case LookShape::Cylinder:
       return glm::scale(at, glm::vec3(2.0f * look.radius, look.height, 2.0f * look.radius));
+    case LookShape::Skeleton:
+      return glm::scale(at, look.size);
     case LookShape::Path:
     case LookShape::None:
       break;
@@ -120,6 +142,8 @@ glm::vec3 lookHalfExtent(const Look& look) {
       return {look.radius, look.radius * capsuleLength(look), look.radius};
     case LookShape::Cylinder:
       return {look.radius, look.height * 0.5f, look.radius};
+    case LookShape::Skeleton:
+      return skeletonHalfExtent() * look.size;
     case LookShape::Path:
     case LookShape::None:
       break;

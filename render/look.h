@@ -4,6 +4,7 @@
 // shape.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,7 +13,20 @@
 
 namespace render {
 
-enum class LookShape { None, Box, Sphere, Capsule, Cylinder, Path };
+enum class LookShape { None, Box, Sphere, Capsule, Cylinder, Path, Skeleton };
+
+// What grows along a path look's road (its "scenery" key): how many of each kind per 10 units of
+// road on each side, and the seed that places them. The renderer places them (scenery_layout.h).
+struct SceneryDensity {
+  float trees = 0.0f;
+  float rocks = 0.0f;
+  float bushes = 0.0f;
+  float fences = 0.0f;
+  std::uint32_t seed = 1;
+  [[nodiscard]] bool any() const noexcept {
+    return trees > 0.0f || rocks > 0.0f || bushes > 0.0f || fences > 0.0f;
+  }
+};
 
 struct Look {
   LookShape shape = LookShape::None;
@@ -22,6 +36,12 @@ struct Look {
   float radius = 0.5f;     // sphere, capsule, cylinder
   float height = 2.0f;     // capsule (end to end), cylinder
   float width = 2.0f;      // path: the ribbon's width
+  SceneryDensity scenery;  // path: what stands beside it
+  // Particles of a ParticleSystem on the object fall with this acceleration and settle on the
+  // ground below, staying `linger` seconds past their lifetime (0: they buzz about in place).
+  float gravity = 0.0f;
+  float linger = 0.0f;
+
   // A model file (relative to the assets folder) drawn instead of the shape; the shape stays as
   // what is drawn when the file cannot be used.
   std::string model;
@@ -40,7 +60,7 @@ struct Look {
   // True when the look draws anything in the 3D scene.
   [[nodiscard]] bool drawn() const noexcept {
     return shape != LookShape::None || !model.empty() || !part.empty() || !particleModel.empty() ||
-           !bubble.empty();
+           !bubble.empty() || gravity > 0.0f;
   }
 };
 
@@ -49,7 +69,8 @@ struct Look {
 [[nodiscard]] Look parseLook(const nlohmann::json& look);
 
 // The unit meshes: a box and a cylinder span -0.5..0.5 on every axis, a sphere has diameter 1, a
-// capsule has diameter 1 and a length of capsuleLength(look) along y, all centred on the origin.
+// capsule has diameter 1 and a length of capsuleLength(look) along y, all centred on the origin;
+// a skeleton is a figure's bones at their own size (skeleton_mesh.h), scaled by `size`.
 [[nodiscard]] platform::Mat4 lookMatrix(const Look& look);
 // A model look's placement in the object's space: moved by its centre, scaled by modelScale.
 [[nodiscard]] platform::Mat4 modelLookMatrix(const Look& look);

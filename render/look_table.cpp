@@ -20,6 +20,7 @@ void LookTable::build(const platform::SceneDescription& scene) {
 void LookTable::add(const platform::ObjectDescription& d) {
   if (!d.look.is_null()) {
     Look look = parseLook(d.look);
+    // Falling particles (gravity) count as drawn too: see Look::drawn.
     if (look.drawn()) looks_.insert_or_assign(d.id, look);
   }
   for (const auto& child : d.children) add(child);

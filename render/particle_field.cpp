@@ -30,8 +30,39 @@ float unitRandom(std::uint32_t seed, std::int64_t k, std::uint32_t which) noexce
   return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
 }
 
+// A falling burst lands within this many of its particles' sizes of the point below its origin.
+constexpr float kHeapInSizes = 5.0f;
+constexpr float kMinHeap = 0.5f;
+// A falling particle is first thrown up a little, at this part of a second's fall.
+constexpr float kPopSeconds = 0.06f;
+
 float spreadOf(const ParticleLook& look) noexcept {
   return std::max(look.size * kSpreadInSizes, kMinSpread);
+}
+
+float heapOf(const ParticleLook& look) noexcept {
+  return std::max(look.size * kHeapInSizes, kMinHeap);
+}
+
+// Where particle k of a falling look is `age` seconds after its birth, and whether it has landed.
+glm::vec3 fallenPosition(const ParticleLook& look, std::uint32_t seed, std::int64_t k, float age,
+                         glm::vec3 origin, bool& landed) noexcept {
+  const float a = kTwoPi * unitRandom(seed, k, 1);
+  // Denser in the middle of the heap, as a pile of bits is.
+  const float out = heapOf(look) * std::sqrt(unitRandom(seed, k, 2));
+  const float rest =
+      look.floor + look.size * (0.4f + 1.6f * unitRandom(seed, k, 6) * (1.0f - out / heapOf(look)));
+  const float g = look.gravity;
+  const float up = g * kPopSeconds * (0.5f + unitRandom(seed, k, 0));
+  const float drop = std::max(0.0f, origin.y - rest);
+  // The time of landing: origin.y + up t - g t^2 / 2 = rest.
+  const float fall = (up + std::sqrt(up * up + 2.0f * g * drop)) / g;
+  landed = age >= fall;
+  const float t = std::min(age, fall);
+  const float along = fall > 0.0f ? t / fall : 1.0f;
+  const float y = landed ? rest : origin.y + up * t - 0.5f * g * t * t;
+  return {origin.x + std::cos(a) * out * along, std::max(y, rest),
+          origin.z + std::sin(a) * out * along};
 }
 }  // namespace
 
@@ -57,6 +88,7 @@ bool liveParticles(const ParticleTiming& timing, double now, std::int64_t& first
 }
 
 float particleReach(const ParticleLook& look) noexcept {
+  if (look.gravity > 0.0f) return heapOf(look);
   return spreadOf(look) + kWobbleInSizes * look.size;
 }
 
@@ -65,12 +97,31 @@ std::size_t appendParticles(const ParticleTiming& timing, const ParticleLook& lo
                             std::vector<ParticleInstance>& out) {
   std::int64_t first = 0;
   std::int64_t last = -1;
-  if (!liveParticles(timing, now, first, last)) return 0;
+  const bool falls = look.gravity > 0.0f;
+  // A heap stays a while after its particles' lifetime; how many are born does not change.
+  ParticleTiming shown = timing;
+  if (falls) shown.lifetime += std::max(0.0f, look.linger);
+  if (!liveParticles(shown, now, first, last)) return 0;
   const double rate = static_cast<double>(timing.rate);
   const float spread = spreadOf(look);
   std::size_t added = 0;
   for (std::int64_t k = first; k <= last && out.size() < out.capacity(); ++k) {
     const double born = timing.startedAt + static_cast<double>(k) / rate;
+    if (falls) {
+      const auto age = static_cast<float>(now - born);
+      bool landed = false;
+      const glm::vec3 position = fallenPosition(look, seed, k, age, origin, landed);
+      const float t = std::clamp(age / shown.lifetime, 0.0f, 1.0f);
+      const float grow = std::min(1.0f, age / 0.08f + 0.3f);
+      const float fade = 1.0f - std::clamp((t - 0.8f) / 0.2f, 0.0f, 1.0f);
+      const float size = look.size * (0.7f + 0.6f * unitRandom(seed, k, 4)) * grow * fade;
+      // Landed bits lie in the shade of the heap.
+      const float shade = (0.8f + 0.4f * unitRandom(seed, k, 5)) * (landed ? 0.8f : 1.0f);
+      out.push_back(
+          {glm::vec4(position, size), glm::vec4(glm::min(look.color * shade, 1.0f), 1.0f)});
+      ++added;
+      continue;
+    }
     const float t = std::clamp(static_cast<float>((now - born) / timing.lifetime), 0.0f, 1.0f);
     // A direction evenly over the sphere, and how far along it this particle drifts.
     const float z = 2.0f * unitRandom(seed, k, 0) - 1.0f;

@@ -2,6 +2,8 @@
 // worked out from its timing alone: particle k is born at startedAt + k / rate and lives
 // `lifetime` seconds, its path drawn from a hash of the system's seed and k. Nothing is kept per
 // particle, so any frame can be drawn on its own and the same moment always looks the same.
+// Particles either buzz about their origin (insects) or, with gravity, burst out, fall and settle
+// in a heap on the floor below (a death burst landing on the body).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,11 @@ struct ParticleTiming {
 struct ParticleLook {
   float size = 0.2f;
   glm::vec3 color{0.1f};
+  // Above 0: particles fall with this acceleration (units per second squared) down to `floor`
+  // (a world height) and lie there; a landed particle stays `linger` seconds past its lifetime.
+  float gravity = 0.0f;
+  float floor = 0.0f;
+  float linger = 0.0f;
 };
 
 // One camera-facing particle: xyz its centre, w its size; then its colour.
@@ -38,7 +45,7 @@ inline constexpr std::size_t kMaxParticlesPerSystem = 512;
 [[nodiscard]] bool liveParticles(const ParticleTiming& timing, double now, std::int64_t& first,
                                  std::int64_t& last) noexcept;
 
-// How far from its origin a particle of this look may wander.
+// How far from its origin a particle of this look may wander (sideways, for a falling look).
 [[nodiscard]] float particleReach(const ParticleLook& look) noexcept;
 
 // Appends the live particles around `origin` to `out` without growing it past its capacity;

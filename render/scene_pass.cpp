@@ -11,9 +11,14 @@
 #include "render/gl.h"
 #include "render/gpu_mesh.h"
 #include "render/mesh_builder.h"
+#include "render/mesh_instances.h"
 #include "render/scene_shaders.h"
 #include "render/scene_style.h"
+#include "render/scenery_pass.h"
 #include "render/shader_program.h"
+#include "render/skeleton_mesh.h"
+#include "render/sky_shaders.h"
+#include "render/surface_textures.h"
 #include "render/skinned_mesh.h"
 #include "render/texture_cache.h"
 
@@ -45,6 +50,8 @@ MeshData meshFor(const MeshSlot& slot, int lod) {
       return makeSphere(d.sphereRings, d.segments);
     case MeshKind::Cylinder:
       return makeCylinder(d.segments);
+    case MeshKind::Skeleton:
+      return makeSkeleton();
     case MeshKind::Capsule:
     case MeshKind::Model:  // drawn from its own mesh; never asked for here
       break;
@@ -95,6 +102,8 @@ struct ScenePass::Impl {
   GLuint particleBuffer = 0;
   GLsizeiptr particleCapacity = 0;
   TextureCache textures;
+  SurfaceTextures surfaces;
+  SceneryPass scenery;
 
   DrawListBuilder builder;
   DrawList list;
@@ -106,11 +115,11 @@ struct ScenePass::Impl {
   std::vector<MeshInstance> staging;  // every batch, then every ribbon, in draw order
 
   struct SkyUniforms {
-    GLint inverseViewProjection, horizon, zenith;
+    GLint inverseViewProjection, horizon, zenith, hills;
   } skyU{};
   struct LitUniforms {
     GLint viewProjection, cameraPosition, towardsSun, sunColor, skyAmbient, groundAmbient, fogColor,
-        fogRange;
+        fogRange, groundTexture, roadTexture;
   } litU{};
   struct SkinnedUniforms {
     GLint viewProjection, model, normalMatrix, tint, joints, jointPart, partDissolve, partEdge,
@@ -152,11 +161,13 @@ bool ScenePass::Impl::init(const std::string& assetsDir, std::string* error) {
   if (!particle.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error)) {
     return false;
   }
-  skyU = {sky.uniform("uInverseViewProjection"), sky.uniform("uHorizon"), sky.uniform("uZenith")};
+  skyU = {sky.uniform("uInverseViewProjection"), sky.uniform("uHorizon"), sky.uniform("uZenith"),
+          sky.uniform("uHills")};
   litU = {lit.uniform("uViewProjection"), lit.uniform("uCameraPosition"),
           lit.uniform("uTowardsSun"),     lit.uniform("uSunColor"),
           lit.uniform("uSkyAmbient"),     lit.uniform("uGroundAmbient"),
-          lit.uniform("uFogColor"),       lit.uniform("uFogRange")};
+          lit.uniform("uFogColor"),       lit.uniform("uFogRange"),
+          lit.uniform("uGroundTexture"),  lit.uniform("uRoadTexture")};
   skinU = {skinned.uniform("uViewProjection"), skinned.uniform("uModel"),
            skinned.uniform("uNormalMatrix"),   skinned.uniform("uTint"),
            skinned.uniform("uJoints"),         skinned.uniform("uJointPart"),
@@ -182,6 +193,8 @@ bool ScenePass::Impl::init(const std::string& assetsDir, std::string* error) {
   glVertexAttribDivisor(shaders::kParticleColorAttribute, 1);
   glBindVertexArray(0);
   textures.setAssetsDir(assetsDir);
+  surfaces.load(assetsDir);
+  scenery.init();
   builder.setAssetsDir(assetsDir);
   // The unit meshes have no vertex colour: the attribute reads as this constant white.
   glVertexAttrib4f(kModelColorAttribute, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -214,48 +227,22 @@ void ScenePass::Impl::syncGeometry() {
     }
     meshes[i].upload(meshFor(slots[i], lod));
     glBindVertexArray(meshes[i].vertexArray());
-    for (GLuint a = shaders::kModelAttribute; a <= shaders::kMaterialAttribute; ++a) {
-      glVertexAttribDivisor(a, 1);
-    }
+    markMeshInstanced();
   }
+  scenery.upload(builder.scenery());
   const auto& shapes = builder.ribbons();
   ribbons.resize(shapes.size());
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     ribbons[i].upload(shapes[i]);
     glBindVertexArray(ribbons[i].vertexArray());
-    for (GLuint a = shaders::kModelAttribute; a <= shaders::kMaterialAttribute; ++a) {
-      glVertexAttribDivisor(a, 1);
-    }
+    markMeshInstanced();
   }
   glBindVertexArray(0);
 }
 
 // Points the bound vertex array's instanced attributes at the staging buffer from an instance.
 void ScenePass::Impl::pointInstances(std::size_t firstInstance) const {
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
-  const std::size_t base = firstInstance * sizeof(MeshInstance);
-  for (GLuint c = 0; c < 4; ++c) {
-    glEnableVertexAttribArray(shaders::kModelAttribute + c);
-    glVertexAttribPointer(shaders::kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
-                          offsetOf(base + offsetof(MeshInstance, model) + c * sizeof(glm::vec4)));
-  }
-  for (GLuint c = 0; c < 3; ++c) {
-    glEnableVertexAttribArray(shaders::kNormalMatrixAttribute + c);
-    glVertexAttribPointer(
-        shaders::kNormalMatrixAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
-        offsetOf(base + offsetof(MeshInstance, normalColumns) + c * sizeof(glm::vec4)));
-  }
-  const std::pair<GLuint, std::size_t> vectors[] = {
-      {shaders::kColorAttribute, offsetof(MeshInstance, color)},
-      {shaders::kDissolveAttribute, offsetof(MeshInstance, dissolve)},
-      {shaders::kEdgeAttribute, offsetof(MeshInstance, edge)},
-      {shaders::kMaterialAttribute, offsetof(MeshInstance, material)},
-  };
-  for (const auto& [location, offset] : vectors) {
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(base + offset));
-  }
+  pointMeshInstances(instanceBuffer, firstInstance);
 }
 
 void ScenePass::Impl::draw(platform::World& world) {
@@ -307,6 +294,7 @@ void ScenePass::Impl::drawSky(const glm::mat4& viewProjection) {
   glUniformMatrix4fv(skyU.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
   setVec3(skyU.horizon, style::kSkyColor);
   setVec3(skyU.zenith, style::kZenithColor);
+  setVec3(skyU.hills, style::kHillsColor);
   glBindVertexArray(quad.vertexArray());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   counted(3, 1);
@@ -331,6 +319,9 @@ void ScenePass::Impl::drawMeshes(const glm::mat4& viewProjection) {
   setVec3(litU.groundAmbient, style::kGroundAmbient);
   setVec3(litU.fogColor, style::kSkyColor);
   glUniform2f(litU.fogRange, style::kFogStart, style::kFogEnd);
+  glUniform1i(litU.groundTexture, 1);
+  glUniform1i(litU.roadTexture, 2);
+  surfaces.bind(GL_TEXTURE1, GL_TEXTURE2);
 
   std::size_t first = 0;
   for (std::size_t slot = 0; slot < list.batches.size() && slot < meshes.size(); ++slot) {
@@ -348,6 +339,7 @@ void ScenePass::Impl::drawMeshes(const glm::mat4& viewProjection) {
     }
     first += count;
   }
+  scenery.draw(list.scenery, stats.drawCalls, stats.triangles);
   // The path lies just above the ground; the offset keeps it there at any distance.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -2.0f);

@@ -2,31 +2,6 @@
 
 namespace render::shaders {
 
-// One triangle that covers the screen, from the vertex number alone.
-const char* const kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
-void main() {
-  vNdc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  gl_Position = vec4(vNdc, 1.0, 1.0);
-}
-)";
-
-const char* const kSkyFragment = R"(#version 300 es
-precision highp float;
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
-uniform vec3 uHorizon;
-uniform vec3 uZenith;
-out vec4 fragColor;
-void main() {
-  vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-  vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec3 direction = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
-  float up = clamp(direction.y, 0.0, 1.0);
-  fragColor = vec4(mix(uHorizon, uZenith, pow(up, 0.6)), 1.0);
-}
-)";
-
 const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -137,6 +112,8 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+uniform sampler2D uGroundTexture;
+uniform sampler2D uRoadTexture;
 
 out vec4 fragColor;
 
@@ -161,18 +138,16 @@ void main() {
   vec3 base = vColor.rgb;
   int pattern = int(vMaterial.x + 0.5);
   if (pattern == 1) {
-    // Ground: large soft tiles and patches, so that running shows speed.
-    vec2 tile = floor(vWorld.xz / 2.0);
-    float checker = mod(tile.x + tile.y, 2.0);
-    base *= mix(0.96, 1.03, checker);
-    base *= 0.88 + 0.22 * noise(vec3(vWorld.xz * 0.18, 0.5));
+    // Ground: the grass texture (mid grey keeps the look's colour), and broad patches of light
+    // and shade over it, so that running shows speed without a visible grid.
+    base *= 2.0 * texture(uGroundTexture, vWorld.xz * 0.25).rgb;
+    base *= 0.86 + 0.24 * noise(vec3(vWorld.xz * 0.06, 0.5));
   } else if (pattern == 2) {
-    // Path: darker kerbs along both sides and a dashed line down the middle.
-    float kerb = smoothstep(0.0, 0.07, vUv.x) * smoothstep(1.0, 0.93, vUv.x);
-    base *= mix(0.62, 1.0, kerb);
-    float dash = step(abs(vUv.x - 0.5), 0.025) * step(fract(vUv.y / 3.0), 0.5);
-    base = mix(base, vec3(1.0, 0.97, 0.9), dash * 0.8);
-    base *= 0.94 + 0.12 * noise(vec3(vWorld.xz * 1.7, 1.5));
+    // Path: the road texture across the strip's whole width, repeating every 6 units along it.
+    base *= 2.0 * texture(uRoadTexture, vec2(vUv.x, vUv.y / 6.0)).rgb;
+    base *= 0.94 + 0.1 * noise(vec3(vWorld.xz * 0.3, 1.5));
+  } else if (pattern == 3) {
+    base = mix(vEdge.rgb, vColor.rgb, clamp(vUv.x, 0.0, 1.0));
   }
 
   vec3 n = normalize(vNormal);

@@ -1,5 +1,6 @@
-// The GLSL ES 3.00 sources of the scene pass: the sky, lit instanced meshes (with the ground and
-// path patterns and the dissolve), skinned character models, camera-facing face sprites, and
+// The GLSL ES 3.00 sources of the scene pass (the sky is in sky_shaders.h): lit instanced meshes
+// (with the ground, path and two-tone patterns and the dissolve), skinned character models,
+// camera-facing face sprites, and
 // round particles and shadows.
 // Attribute locations match gpu_mesh.h and the instance layouts of draw_list.h.
 #pragma once
@@ -20,8 +21,6 @@ inline constexpr unsigned kMaxModelParts = 8;
 inline constexpr unsigned kParticlePositionAttribute = 3;
 inline constexpr unsigned kParticleColorAttribute = 4;
 
-extern const char* const kSkyVertex;
-extern const char* const kSkyFragment;
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kSkinnedVertex;  // drawn with kLitFragment

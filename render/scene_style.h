@@ -10,6 +10,8 @@ namespace render::style {
 // At the horizon (where the fog fades to) and straight up.
 inline constexpr glm::vec3 kSkyColor{0.7f, 0.84f, 0.95f};
 inline constexpr glm::vec3 kZenithColor{0.3f, 0.56f, 0.9f};
+// Far hills on the horizon, a hazy blue green.
+inline constexpr glm::vec3 kHillsColor{0.45f, 0.62f, 0.62f};
 // Towards the sun: high, from behind the runner's left shoulder, so that what faces the runner
 // is lit.
 inline constexpr glm::vec3 kTowardsSun{-0.35f, 0.85f, -0.4f};

@@ -159,6 +159,7 @@ TEST(SteadyFrames, GatheringAndPosingTheSceneAllocatesNothing) {
     builder.build(world, list);
   }
   ASSERT_FALSE(list.models.empty()) << "the characters are drawn from their models";
+  ASSERT_FALSE(list.scenery.empty()) << "the road's scenery in view is gathered too";
   allocations = 0;
   long during = 0;
   for (int i = 0; i < 30; ++i) {
