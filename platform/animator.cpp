@@ -1,5 +1,7 @@
 #include "platform/animator.h"
 
+#include <string_view>
+
 #include "platform/world.h"
 
 namespace platform {
@@ -7,7 +9,32 @@ namespace platform {
 namespace {
 // Clip time is summed frame by frame; this keeps an event at 0.5 s from slipping a frame late.
 constexpr double kClipTimeSlack = 1e-6;
+// Room made up front: parameters, and clips pending at once.
+constexpr std::size_t kParameters = 8;
+constexpr std::size_t kPendingClips = 8;
+
+template <class Value>
+Value* find(std::vector<std::pair<std::string, Value>>& list, std::string_view name) {
+  for (auto& [key, value] : list) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+template <class Value>
+const Value* find(const std::vector<std::pair<std::string, Value>>& list, std::string_view name) {
+  for (const auto& [key, value] : list) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
 }  // namespace
+
+Animator::Animator() {
+  bools_.reserve(kParameters);
+  triggers_.reserve(kParameters);
+  pending_.reserve(kPendingClips);
+  due_.reserve(kPendingClips);
+}
 
 void AnimationEvent::describeFields(StructBuilder<AnimationEvent>& b) {
   b.field("trigger", &AnimationEvent::trigger);
@@ -16,19 +43,27 @@ void AnimationEvent::describeFields(StructBuilder<AnimationEvent>& b) {
 }
 
 void Animator::setBool(const std::string& name, bool value) {
-  bools_[name] = value;
+  if (bool* b = find(bools_, name)) {
+    *b = value;
+  } else {
+    bools_.emplace_back(name, value);
+  }
   world().recorder().record("anim.bool", gameObject().id(), [&] {
     return nlohmann::json{{"name", name}, {"value", value}};
   });
 }
 
 bool Animator::getBool(const std::string& name) const {
-  auto it = bools_.find(name);
-  return it != bools_.end() && it->second;
+  const bool* b = find(bools_, name);
+  return b != nullptr && *b;
 }
 
 void Animator::setTrigger(const std::string& name) {
-  ++triggers_[name];
+  if (int* n = find(triggers_, name)) {
+    ++*n;
+  } else {
+    triggers_.emplace_back(name, 1);
+  }
   world().recorder().record("anim.trigger", gameObject().id(), [&] {
     return nlohmann::json{{"name", name}};
   });
@@ -38,8 +73,8 @@ void Animator::setTrigger(const std::string& name) {
 }
 
 int Animator::triggerCount(const std::string& name) const {
-  auto it = triggers_.find(name);
-  return it == triggers_.end() ? 0 : it->second;
+  const int* n = find(triggers_, name);
+  return n == nullptr ? 0 : *n;
 }
 
 void Animator::setSpeed(float speed) {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/call.h"
@@ -23,6 +23,8 @@ struct AnimationEvent {
 class Animator : public Component {
  public:
   std::vector<AnimationEvent> events;
+
+  Animator();
 
   void setBool(const std::string& name, bool value);
   [[nodiscard]] bool getBool(const std::string& name) const;
@@ -46,8 +48,10 @@ class Animator : public Component {
     // Clips advance from the frame after their trigger, whatever the order of frame hooks.
     std::uint64_t startFrame;
   };
-  std::map<std::string, bool, std::less<>> bools_;
-  std::map<std::string, int, std::less<>> triggers_;
+  // A controller has a handful of parameters: flat lists, sized when the animator is made, so that
+  // setting one during play allocates nothing.
+  std::vector<std::pair<std::string, bool>> bools_;
+  std::vector<std::pair<std::string, int>> triggers_;
   std::vector<Pending> pending_;
   std::vector<std::size_t> due_;  // reused each frame
   float speed_ = 1.0f;

@@ -17,6 +17,8 @@ class RagdollManager : public Component {
   float minTimeBetweenHits = 0.1f;
   float blendBackSeconds = 0.4f;
 
+  RagdollManager() { last_.bodyParts.reserve(kBodyParts); }
+
   // Returns whether the reaction was started.
   bool startHitReaction(const std::vector<int>& bodyParts, Vec3 forceVelocity, bool ignoreMinTime);
 
@@ -28,6 +30,7 @@ class RagdollManager : public Component {
   [[nodiscard]] const Hit& lastHit() const noexcept { return last_; }
 
  private:
+  static constexpr std::size_t kBodyParts = 8;  // room made up front, so a hit allocates nothing
   Hit last_;
   bool anyHit_ = false;
 };

@@ -211,7 +211,12 @@ void Tweens::dropDead() {
   tweens_.resize(kept);
 }
 
-void Tweens::clear() noexcept {
+void Tweens::clear() {
+  for (auto* list : {&tweens_, &added_}) {
+    for (auto& t : *list) {
+      if (t.path) spareCurves_.push_back(std::move(t.path));
+    }
+  }
   tweens_.clear();
   added_.clear();
 }

@@ -56,7 +56,8 @@ class Tweens {
   [[nodiscard]] std::size_t activeCount() const noexcept;
 
   void advance();
-  void clear() noexcept;
+  // Drops every tween (scene reload); their paths are kept for the next level's path tweens.
+  void clear();
 
  private:
   enum class Kind { Move, Scale, Path };

@@ -45,6 +45,9 @@ constexpr float kCharacterMiddle = 1.0f;
 // A hostage's call for help floats this high over its feet, this big.
 constexpr float kBubbleHeight = 2.45f;
 constexpr glm::vec2 kBubbleSize{1.3f, 0.81f};
+// A swarm draws at most its newest this many particles as models: the rest of them add little
+// to what the eye reads and cost a model each.
+constexpr std::size_t kMaxModelParticles = 16;
 // A flying model's trail: this many puffs, this far apart.
 constexpr int kTrailPuffs = 6;
 constexpr float kTrailSpacing = 0.16f;
@@ -812,8 +815,11 @@ void DrawListBuilder::gatherParticles(double now, DrawList& out) const {
     particleScratch_.clear();
     appendParticles(timing, particleLook, e.seed, now, origin, particleScratch_);
     auto& batch = out.batches[static_cast<std::size_t>(e.modelSlot)];
-    for (const ParticleInstance& p : particleScratch_) {
-      const glm::vec3 at(p.positionSize);
+    const std::size_t first = particleScratch_.size() > kMaxModelParticles
+                                  ? particleScratch_.size() - kMaxModelParticles
+                                  : 0;
+    for (std::size_t i = first; i < particleScratch_.size(); ++i) {
+      const glm::vec3 at(particleScratch_[i].positionSize);
       glm::vec3 away = at - origin;
       away.y = 0.0f;
       if (glm::length(away) < 1e-4f) away = glm::vec3(0.0f, 0.0f, 1.0f);

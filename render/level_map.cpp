@@ -33,7 +33,6 @@ using Json = nlohmann::json;
 
 constexpr float kLabelPixels = 13.0f;
 constexpr float kMarginUnits = 8.0f;
-constexpr std::array<std::uint8_t, 3> kGroundColour{118, 176, 92};
 constexpr int kShadeStep = 24;
 
 // A world holding the scene with `level` chosen, its start hooks run.
@@ -401,7 +400,7 @@ bool drawLevelMap(const LevelMapScene& map, const std::string& assetsDir, int wi
     const int g = rgb[i + 1];
     const int b = rgb[i + 2];
     if (r * 5 > g * 8 && b * 5 > g * 8 && std::abs(r - b) < 48) {
-      std::copy(kGroundColour.begin(), kGroundColour.end(), &rgb[i]);
+      std::copy(kMapGroundColour.begin(), kMapGroundColour.end(), &rgb[i]);
     } else {
       // Fewer shades (the road's grain) compress several times better; a map needs no more.
       for (std::size_t k = i; k < i + 3; ++k) {

@@ -4,6 +4,7 @@
 // (where the character spawns) and the finish.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "platform/math.h"
 
 namespace render {
+
+// The map's ground: one flat colour, whatever the scene's ground looks like in the game.
+inline constexpr std::array<std::uint8_t, 3> kMapGroundColour{118, 176, 92};
 
 // A label of the map: text centred on a point of the picture, in pixels from the top left.
 struct MapLabel {

@@ -69,8 +69,12 @@ flat out vec4 vMaterial;
 
 void main() {
   ivec4 j = ivec4(aJoints + 0.5);
-  mat4 skin = aWeights.x * uJoints[j.x] + aWeights.y * uJoints[j.y] + aWeights.z * uJoints[j.z] +
-              aWeights.w * uJoints[j.w];
+  // Most vertices of a low-poly figure follow one joint: one matrix instead of four.
+  mat4 skin = uJoints[j.x];
+  if (aWeights.x < 0.999) {
+    skin = aWeights.x * skin + aWeights.y * uJoints[j.y] + aWeights.z * uJoints[j.z] +
+           aWeights.w * uJoints[j.w];
+  }
   vec4 world = uModel * (skin * vec4(aPosition, 1.0));
   vWorld = world.xyz;
   vNormal = uNormalMatrix * (mat3(skin) * aNormal);

@@ -16,6 +16,7 @@ constexpr int kCurveResolution = 10;
 }  // namespace
 
 void Dopathmmanager::start() {
+  lapPoints_.reserve(path.size());
   invoke(delayed::kAntwalk, static_cast<double>(delaying) + 1.0);
 }
 

@@ -101,8 +101,8 @@ void Gameevent::onTriggerEnter(platform::Collider& other) {
         }
         manager.ZoneStoped = gameObject().getComponentRef<Gameevent>();
         // Copied first: a chase could, in principle, change the list while it is walked.
-        const auto enemies = Allenemy;
-        for (const auto& enemyObject : enemies) {
+        chasing_.assign(Allenemy.begin(), Allenemy.end());
+        for (const auto& enemyObject : chasing_) {
           platform::GameObject* o = enemyObject.get();
           if (o == nullptr) continue;
           if (auto* enemy = o->getComponent<Enemy>()) enemy->run(true);

@@ -20,6 +20,8 @@ class Gameevent : public platform::Component {
   std::vector<platform::Ref<platform::GameObject>> Allenemy;
   bool Haveenemy = false;
 
+  // Makes room for the stop's chase list at the load, so that reaching the stop allocates nothing.
+  void awake() override { chasing_.reserve(Allenemy.size()); }
   void onTriggerEnter(platform::Collider& other) override;
   // Asks the zone to resume the run: checks again in 2 seconds.
   void continueruning();
@@ -32,6 +34,7 @@ class Gameevent : public platform::Component {
   void playercontinuerun();
 
   bool Isused = false;
+  std::vector<platform::Ref<platform::GameObject>> chasing_;
 };
 
 }  // namespace game

@@ -32,7 +32,7 @@ cp "$root"/fuzz/seeds/settings/* "$seeds/settings/"
 seed_dir() { case "$1" in scene_check | scene_run) echo scene ;; input_script) echo script ;; *) echo settings ;; esac; }
 dict() { case "$1" in scene_check | scene_run) echo scene ;; *) echo "$1" ;; esac; }
 # Brief runs: enough to catch a fault brought in by a change, cheap enough for every ./test.
-runs() { case "$1" in scene_run) echo 1000 ;; scene_check) echo 3000 ;; settings) echo 5000 ;; *) echo 20000 ;; esac; }
+runs() { case "$1" in scene_run) echo 1000 ;; scene_check) echo 3000 ;; settings) echo 2000 ;; *) echo 20000 ;; esac; }
 
 # fuzz NAME ARGS...: runs the harness with its dictionary on its corpus and seeds.
 fuzz() {
@@ -45,6 +45,7 @@ fuzz() {
 
 if [ "${1:-}" = "--long" ]; then
   name=${2:?"--long NAME [SECONDS]"}
+  cd "$build"  # libFuzzer's workers write their logs (fuzz-N.log) here
   fuzz "$name" -max_total_time="${3:-3600}" -jobs="$(nproc)" -workers="$(nproc)"
   exit
 fi

@@ -6,11 +6,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=${1:-$root/build/release/insect-sim}
 [ -x "$native" ] || { echo "no native simulator at $native (build the release preset)" >&2; exit 1; }
-"$root/scripts/node_sim_build.sh" >/dev/null
-web="$root/build/node-sim/insect-sim.js"
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if ! "$root/scripts/node_sim_build.sh" >"$work/build.log" 2>&1; then
+  echo "FAIL: the simulator for node does not build:" >&2
+  grep -E "error|FAILED" "$work/build.log" | head -n 20 >&2 || tail -n 20 "$work/build.log" >&2
+  exit 1
+fi
+web="$root/build/node-sim/insect-sim.js"
 tiny="$root/tests/scenes/sim_tiny.json"
 scripts="$root/tests/scripts"
 failed=0
@@ -55,6 +58,9 @@ for seed in 1 2; do
   compare "autoplay seed $seed" --autoplay --seed "$seed" --levels 8 --seconds 600 --quiet
 done
 compare "autoplay seed 2 at 30 fps" --autoplay --seed 2 --fps 30 --levels 8 --seconds 600 --quiet
+# Every kind of event, positions of moving objects included: the game's own maths must agree too.
+compare "autoplay seed 3, all events" --autoplay --seed 3 --levels 3 --seconds 300 --quiet \
+  --trace-events motion,collider,invoke,state --motion-every 5
 # Every test script, on the scene and screen it was written for.
 for script in "$scripts"/*.txt; do
   base=$(basename "$script")

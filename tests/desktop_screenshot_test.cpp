@@ -426,7 +426,8 @@ TEST_F(DesktopScreenshot, PlayShowsTheSceneUntintedWithTheInsectInFlightAndThePo
   EXPECT_GE(static_cast<double>(same), 0.99 * static_cast<double>(samples.points.size()));
   EXPECT_GT(luminanceSpread(pair.shot, samples), 12.0f);
 
-  // The insect: a small dark ball where its position projects.
+  // The insect: black and yellow where its position projects (its model spans about the
+  // sphere its collider is, thin legs and pale wings included, so a part of that circle).
   ASSERT_GT(m.bullet.z, 0.0f);
   const float reach = std::max(4.0f, m.bulletRadius);
   int dark = 0, looked = 0;
@@ -437,11 +438,13 @@ TEST_F(DesktopScreenshot, PlayShowsTheSceneUntintedWithTheInsectInFlightAndThePo
       if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
       if (glm::length(glm::vec2(x, y) - glm::vec2(m.bullet)) > reach) continue;
       ++looked;
-      if (pair.shot.at(x, y).brightest() < 100) ++dark;
+      const Rgb c = pair.shot.at(x, y);
+      const bool yellow = c.r > 170 && c.g > 120 && c.b < 90;
+      if (c.brightest() < 100 || yellow) ++dark;
     }
   }
   EXPECT_GT(looked, 0);
-  EXPECT_GE(dark, std::max(3, looked / 3))
+  EXPECT_GE(dark, std::max(3, looked / 4))
       << "no insect at (" << m.bullet.x << ", " << m.bullet.y << "), radius " << m.bulletRadius;
 
   // The pointer: a white ring around its screen position, over whatever is behind it.

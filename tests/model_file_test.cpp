@@ -124,7 +124,7 @@ TEST(ModelFile, ShippedCharactersHaveEveryJointAndClipTheGamePlays) {
       EXPECT_GT(clip.duration, 0.1f) << name << " " << clip.name;
     }
   }
-  for (const char* name : {"insect.glb", "debris.glb", "skeleton.glb"}) {
+  for (const char* name : {"insect.glb", "insect_swarm.glb", "debris.glb", "skeleton.glb"}) {
     platform::ModelData m;
     std::string error;
     ASSERT_TRUE(platform::readModelFile(modelPath(name), m, &error)) << error;

@@ -7,6 +7,7 @@
 #if INSECT_HAVE_RENDER
 
 #include <string>
+#include <utility>
 
 #include "platform/animator.h"
 #include "platform/dissolve.h"
@@ -270,6 +271,95 @@ TEST_F(RenderModelDraw, ASteadyFrameKeepsItsBuffers) {
   frames(20);
   EXPECT_EQ(list.joints.data(), joints);
   EXPECT_EQ(list.models.data(), models);
+}
+
+// Props drawn from models: a swarm's insects, a thrown insect with its trail, a hostage's call.
+class RenderModelProps : public ::testing::Test {
+ protected:
+  void load(const std::string& objects) {
+    builder.setAssetsDir(ASSETS_DIR);
+    builder.setWarn([](const std::string&) {});
+    f.loadText(R"({"objects": [
+      {"id": "cam", "position": [0, 3, -8], "components": [{"type": "Camera", "main": true}]},)" +
+               objects + "]}");
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      f.step();
+      builder.build(*f.world, list);
+    }
+  }
+  // The instances drawn with the model `file`.
+  std::size_t drawnWith(const std::string& file) const {
+    std::size_t n = 0;
+    for (std::size_t slot = 0; slot < list.batches.size(); ++slot) {
+      const auto& s = builder.meshSlots()[slot];
+      if (s.kind == render::MeshKind::Model && builder.models().at(s.model).file == file) {
+        n += list.batches[slot].size();
+      }
+    }
+    return n;
+  }
+
+  testing_support::SceneFixture f;
+  render::DrawListBuilder builder;
+  render::DrawList list;
+};
+
+TEST_F(RenderModelProps, ASwarmDrawsItsNewestParticlesAsInsects) {
+  load(R"({"id": "swarm", "look": {"particleModel": "models/insect_swarm.glb"},
+           "components": [{"type": "ParticleSystem", "playOnAwake": true, "rate": 80, "lifetime": 0.7}]},
+          {"id": "lost", "look": {"particleModel": "models/no_such.glb"},
+           "components": [{"type": "ParticleSystem", "playOnAwake": true, "rate": 10, "lifetime": 0.7}]})");
+  frames(60);
+  EXPECT_GT(drawnWith("models/insect_swarm.glb"), 8u);
+  EXPECT_LE(drawnWith("models/insect_swarm.glb"), 16u) << "a swarm draws at most sixteen";
+  // The swarm whose model is missing falls back to round particles; the other draws none.
+  EXPECT_GT(list.particles.size(), 0u);
+  EXPECT_LE(list.particles.size(), 7u);
+}
+
+TEST_F(RenderModelProps, AThrownInsectFacesItsFlightAndLeavesATrailBehind) {
+  load(R"({"id": "bullet", "look": {"model": "models/insect.glb", "trail": true}})");
+  frames(2);
+  EXPECT_EQ(drawnWith("models/insect.glb"), 1u);
+  EXPECT_TRUE(list.particles.empty()) << "no trail while it stands still";
+  auto& t = f.object("bullet").transform();
+  for (int i = 0; i < 5; ++i) {
+    t.setPosition(t.position() + glm::vec3(0.3f, 0.0f, 0.0f));  // flying towards +x
+    frames(1);
+  }
+  ASSERT_FALSE(list.particles.empty());
+  for (const auto& p : list.particles) {
+    EXPECT_LT(p.positionSize.x, t.position().x) << "the trail lies behind";
+    EXPECT_NEAR(p.positionSize.z, t.position().z, 1e-4f);
+  }
+  // The model's forward (+z) now points along the flight.
+  const glm::mat4& model = list.batches[builder.meshSlots().size() - 1].at(0).model;
+  EXPECT_GT(glm::normalize(glm::vec3(model[2])).x, 0.99f);
+}
+
+TEST_F(RenderModelProps, AHostageCallsForHelpAboveItsHead) {
+  load(R"({"id": "hostage", "position": [2, 0, 5],
+           "look": {"model": "models/hostage.glb", "bubble": "textures/help_bubble.png"},
+           "components": [{"type": "Animator"}]})");
+  frames(2);
+  ASSERT_EQ(list.sprites.size(), 1u);
+  EXPECT_EQ(*list.sprites[0].file, "textures/help_bubble.png");
+  EXPECT_NEAR(list.sprites[0].position.x, 2.0f, 1e-4f);
+  EXPECT_GT(list.sprites[0].position.y, 2.2f) << "over the raised hands";
+  ASSERT_EQ(list.models.size(), 1u);
+  // Its idle is hands up: both hands above the head.
+  const auto& m = builder.models().at(list.models[0].model).data;
+  for (const auto& [hand, x] : {std::pair{"hand_l", -0.46f}, std::pair{"hand_r", 0.46f}}) {
+    const glm::mat4 skin =
+        list.joints.at(list.models[0].firstJoint + static_cast<std::size_t>(m.jointIndex(hand)));
+    // The fist, at the arm's end when it hangs.
+    EXPECT_GT((skin * glm::vec4(x, 0.86f, 0.0f, 1.0f)).y, 1.9f) << hand;
+  }
+  f.object("hostage").setActive(false);
+  frames(1);
+  EXPECT_TRUE(list.sprites.empty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/sim/command_line.h"
+#include "app/sim/options.h"
 #include "app/sim/report_figures.h"
 #include "app/sim/report_runs.h"
 #include "flow/game_types.h"
@@ -233,6 +234,13 @@ TEST_F(ReportTest, AnInterruptedReportLeavesNoFileBehind) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(files().empty()) << files().front();
+}
+
+TEST(ReportOptions, UsageNamesTheReportsOptions) {
+  const SimRun r = sim({"--help"});
+  for (const char* option : {"--report", "--seeds", "--report-levels", "--report-from", "--jobs"}) {
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  }
 }
 
 TEST(ReportFigures, QuantilesInterpolateBetweenNeighbours) {

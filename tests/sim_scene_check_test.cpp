@@ -76,6 +76,9 @@ TEST(SimSceneCheck, EachWarningKind) {
   const std::string noRun =
       "does not start the run: no Gameevent with Action Run under it, and the character's "
       "SplineFollower has no followSpeed above 0";
+  const std::string preset =
+      " is set in the scene file, but it is the game's own state as a level plays: the level "
+      "would start with it already set (leave it out)";
   const Case cases[] = {
       {"a stop with Haveenemy and no enemies",
        [](json& s) { object(s, "stop0")["components"][0]["Allenemy"] = json::array(); },
@@ -114,6 +117,38 @@ TEST(SimSceneCheck, EachWarningKind) {
        {w + "object \"stop1\": a stop zone without Haveenemy: the character halts there and "
             "nothing resumes the run",
         w + "object \"enemy1\": " + unlisted}},
+      {"a character without TouchToShoot",
+       [](json& s) { object(s, "player")["components"].erase(2); },
+       {w + "object \"player\": a character (Player) without TouchToShoot: lifting a finger "
+            "throws nothing, so no enemy can be eaten"}},
+      {"a character whose TouchToShoot is elsewhere",
+       [](json& s) {
+         auto& player = object(s, "player")["components"];
+         object(s, "game")["components"].push_back(player[2]);
+         player.erase(2);
+       },
+       {w + "object \"player\": a character (Player) without TouchToShoot: its throws come "
+            "from the TouchToShoot on \"game\" instead"}},
+      {"runtime fields preset, in the scene and in a template",
+       [](json& s) {
+         for (auto& c : object(s, "enemy0")["components"]) {
+           if (c["type"] == "Enemy") {
+             c["Killed"] = false;
+             c["Zoneeated"] = json::array({true, false, false, false, false, false});
+           }
+         }
+         object(s, "game")["components"][0]["ZoneStoped"] = "stop0";
+         s["templates"].push_back({{"id", "late_manager"},
+                                   {"components",
+                                    {{{"type", "Gamemanager"},
+                                      {"Forvideo", false},
+                                      {"Onboarding", "onboarding"},
+                                      {"startplay", true}}}}});
+       },
+       {w + "object \"game\": Gamemanager.ZoneStoped" + preset,
+        w + "object \"enemy0\": Enemy.Killed" + preset,
+        w + "object \"enemy0\": Enemy.Zoneeated" + preset,
+        w + "object \"late_manager\": Gamemanager.startplay" + preset}},
       {"no LevelManager",
        [](json& s) {
          auto& objects = s["objects"];

@@ -155,6 +155,12 @@ def hostage_extra(m):
     m.box((0, 1.08, 0), (0.66, 0.06, 0.4), rope, J["spine"])
     m.box((0, 1.3, 0), (0.66, 0.06, 0.4), rope, J["spine"])
     m.box((0, 0.62, -0.3), (0.16, 1.9, 0.16), (0.45, 0.3, 0.16), J["hips"])
+    # A frightened face: wide eyes, raised brows, a mouth open in a shout.
+    for side in (-1, 1):
+        m.box((side * 0.11, 1.77, 0.235), (0.09, 0.09, 0.02), WHITE, J["head"])
+        m.box((side * 0.11, 1.77, 0.25), (0.045, 0.045, 0.02), DARK, J["head"])
+        m.box((side * 0.11, 1.87, 0.235), (0.11, 0.025, 0.02), DARK, J["head"])
+    m.box((0, 1.61, 0.235), (0.12, 0.09, 0.02), (0.45, 0.08, 0.08), J["head"])
 
 
 # ---------------------------------------------------------------- clips
@@ -281,6 +287,18 @@ def insect():
         for z in (0.1, 0.05, 0.0):
             m.box((side * 0.12, -0.05, z), (0.14, 0.02, 0.02), body, yaw=side * (z - 0.05) * 200)
         m.box((side * 0.13, 0.09, 0.0), (0.22, 0.01, 0.1), wing, yaw=side * -20)
+    return m
+
+
+def swarm_insect():
+    """The insect of a swarm, drawn by the hundred: a body, a stripe, legs and wings, 60 triangles."""
+    m = Mesh()
+    body = (0.1, 0.08, 0.06)
+    m.box((0, 0.0, 0.06), (0.12, 0.11, 0.2), body)
+    m.box((0, 0.0, -0.1), (0.16, 0.14, 0.16), (1.0, 0.78, 0.1))
+    m.box((0, -0.05, 0.04), (0.3, 0.02, 0.03), body)
+    m.box((0, -0.05, -0.04), (0.28, 0.02, 0.03), body, yaw=20)
+    m.box((0, 0.08, 0.0), (0.42, 0.01, 0.09), (0.85, 0.93, 1.0))
     return m
 
 
@@ -529,6 +547,7 @@ def main():
     sizes["hostage.glb"] = write_character(os.path.join(out, "hostage.glb"), hostage,
                                            common_clips(hostage_idle()), "hostage")
     sizes["insect.glb"] = write_static(os.path.join(out, "insect.glb"), insect(), "insect")
+    sizes["insect_swarm.glb"] = write_static(os.path.join(out, "insect_swarm.glb"), swarm_insect(), "insect_swarm")
     sizes["debris.glb"] = write_static(os.path.join(out, "debris.glb"), debris(), "debris")
     sizes["skeleton.glb"] = write_static(os.path.join(out, "skeleton.glb"), skeleton(), "skeleton")
     help_bubble(os.path.join(root, "textures", "help_bubble.png"))

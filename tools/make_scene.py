@@ -99,7 +99,7 @@ def look(shape, color, **extra):
 
 
 # The models drawn in place of the looks' shapes (tools/make_models.py; docs/models.md).
-INSECT_SWARM = {"particleModel": "models/insect.glb", "particleScale": 0.5}
+INSECT_SWARM = {"particleModel": "models/insect_swarm.glb", "particleScale": 0.5}
 
 
 def insects_effect(oid, pos, active=False, rate=40.0):
@@ -138,8 +138,9 @@ def enemy(eid, pos, yaw, speed):
         # The insects sit beside the zone, not under it: the zone's pieces vanish before them.
         children.append(insects_effect(f"{zid}_insects", p))
         if suffix == "head":
-            # The face sprite is 1.28 units wide at 100 pixels per unit; scaled to fit the head.
-            kids.append({"id": f"{eid}_face", "position": [0, 0.02, 0.29], "scale": 0.35,
+            # The face sprite is 1.28 units wide at 100 pixels per unit; scaled to the model's
+            # head (0.5 wide), its eyes and mouth as big as they can be.
+            kids.append({"id": f"{eid}_face", "position": [0, 0.02, 0.29], "scale": 0.42,
                          "components": [{"type": "SpriteRenderer"}]})
         children.append({"id": zid, "tag": tag, "position": p, "look": shape_look,
                          "components": comps, "children": kids})
@@ -284,7 +285,8 @@ def L(length, amp, waves, stops, jumps=(), phase=0.0, drift=0.0, zigzag=False):
 
 # The levels in the order of play. Difficulty rises over the table (more and faster enemies,
 # closer starts, hostages in the line of fire, props in the way), with easier breathers after
-# each hard stretch (levels 10, 16, 21, 26).
+# each hard stretch (levels 10, 16, 21, 26). A level has at most six enemies: each enemy is
+# about 4 KB of the scene file, which the web page downloads and parses before its first frame.
 LEVELS = [
     # 1-6: the opening: one or two stops, slow enemies, the first hostage and props.
     L(150, 3, 0.5, [S(45, E(0.0, 14, 1.35), hostages=[(2.0, 15)]),
@@ -311,123 +313,103 @@ LEVELS = [
                        hostages=[(2.0, 15)], props=[(-0.5, 7, "barrel")])],
       jumps=[20, 88, 170], phase=0.5),
     # 7-9: zigzags, a hostage between two enemies, props across the road.
-    L(190, 6, 1.5, [S(50, E(-1.2, 13, 2.13), E(1.2, 13, 2.13), hostages=[(0.0, 14)]),
-                    S(135, E(0.0, 14, 2.35), props=[(-0.8, 6, "crate"), (0.8, 6, "crate")])],
+    L(190, 6, 1.5, [S(50, E(-1.2, 13, 2.1), E(1.2, 13, 2.1), hostages=[(0.0, 14)]),
+                    S(135, E(0.0, 14, 2.3), props=[(-0.8, 6, "crate"), (0.8, 6, "crate")])],
       jumps=[25, 95], zigzag=True),
-    L(220, 8, 0.75, [S(46, E(-1.4, 15, 2.2), E(0.0, 14, 2.31), E(1.4, 15, 2.2)),
-                     S(120, E(-0.8, 13, 2.42), E(0.8, 13, 2.42), hostages=[(-2.0, 14), (2.0, 14)]),
-                     S(185, E(0.0, 12, 2.53), props=[(0.0, 6, "barrel")])],
-      jumps=[24, 150], drift=-6),
-    L(200, 4, 2.0, [S(55, E(-1.0, 14, 2.46), E(1.0, 15, 2.35), props=[(0.0, 6, "crate")]),
-                    S(150, E(-1.5, 15, 2.35), E(-0.3, 14, 2.58), E(0.9, 14, 2.46), E(1.8, 16, 2.24))],
+    L(220, 8, 0.75, [S(46, E(-1.4, 15, 2.2), E(1.4, 15, 2.2)),
+                     S(130, E(0.0, 12, 2.5), hostages=[(-1.8, 13), (1.8, 13)])],
+      jumps=[24, 100], drift=-6),
+    L(200, 4, 2.0, [S(55, E(-1.0, 14, 2.4), props=[(0.0, 6, "crate")]),
+                    S(140, E(-1.3, 15, 2.3), E(0.0, 14, 2.5), E(1.3, 15, 2.3))],
       jumps=[28, 100, 120], zigzag=True),
     # 10: a breather: one easy stop on a gentle curve.
-    L(160, 9, 0.5, [S(70, E(-0.6, 15, 1.7), E(0.7, 15, 1.7))], jumps=[30, 110], phase=0.3),
-    # 11-15: three stops, four enemies, hostages in the lines of fire.
-    L(230, 5, 1.25, [S(44, E(0.0, 13, 2.3), hostages=[(-1.4, 14)]),
-                     S(110, E(-1.2, 14, 2.2), E(1.2, 14, 2.2), hostages=[(0.0, 15)]),
-                     S(180, E(-1.5, 15, 2.2), E(-0.5, 14, 2.3), E(0.5, 14, 2.3), E(1.5, 15, 2.2))],
-      jumps=[22, 80, 150]),
-    L(210, 7, 1.0, [S(50, E(-0.9, 13, 2.4), E(0.9, 13, 2.4), props=[(0.0, 5, "barrel")]),
-                    S(130, E(0.0, 12, 2.6), hostages=[(1.0, 13)]),
-                    S(180, E(-1.3, 14, 2.3), E(1.3, 14, 2.3), hostages=[(0.0, 13)])],
-      jumps=[25, 95, 155], phase=1.5, drift=5),
-    L(240, 6, 1.75, [S(48, E(-1.2, 14, 2.3), E(0.0, 13, 2.4), E(1.2, 14, 2.3)),
-                     S(125, E(-0.8, 13, 2.5), E(0.8, 13, 2.5), props=[(-1.5, 6, "crate"), (1.5, 6, "crate")]),
-                     S(200, E(-1.4, 14, 2.4), E(0.0, 15, 2.3), E(1.4, 14, 2.4),
-                       hostages=[(-0.7, 15), (0.7, 15)])],
-      jumps=[24, 90, 160, 215], zigzag=True),
-    L(200, 3, 1.0, [S(60, E(0.0, 11, 2.6), E(-1.3, 13, 2.5), E(1.3, 13, 2.5), hostages=[(2.0, 12)]),
-                    S(150, E(-1.6, 14, 2.5), E(-0.5, 12, 2.6), E(0.5, 12, 2.6), E(1.6, 14, 2.5))],
+    L(160, 9, 0.5, [S(70, E(-0.6, 15, 1.9), E(0.7, 15, 1.9))], jumps=[30, 110], phase=0.3),
+    # 11-15: three stops, hostages in the lines of fire.
+    L(230, 5, 1.25, [S(44, E(0.0, 13, 2.5), hostages=[(-1.4, 14)]),
+                     S(125, E(-1.2, 14, 2.4), E(1.2, 14, 2.4), hostages=[(0.0, 15)]),
+                     S(205, E(0.0, 12, 2.8))],
+      jumps=[22, 90, 170]),
+    L(210, 7, 1.0, [S(50, E(-0.9, 13, 2.6), E(0.9, 13, 2.6), props=[(0.0, 5, "barrel")]),
+                    S(130, E(0.0, 12, 2.8), hostages=[(1.0, 13)]),
+                    S(210, E(-1.2, 13, 2.6), E(1.2, 13, 2.6), hostages=[(0.0, 13)])],
+      jumps=[25, 95, 175], phase=1.5, drift=5),
+    L(240, 6, 1.75, [S(48, E(-1.2, 14, 2.5), E(0.0, 13, 2.6), E(1.2, 14, 2.5)),
+                     S(130, E(-0.8, 13, 2.7), E(0.8, 13, 2.7),
+                       props=[(-1.5, 6, "crate"), (1.5, 6, "crate")])],
+      jumps=[24, 90, 160], zigzag=True),
+    L(200, 3, 1.0, [S(60, E(0.0, 11, 2.8), hostages=[(-1.5, 12), (1.5, 12)]),
+                    S(145, E(-1.4, 13, 2.7), E(0.0, 12, 2.8), E(1.4, 13, 2.7))],
       jumps=[30, 110]),
-    L(250, 8, 1.25, [S(45, E(-1.0, 13, 2.5), E(1.0, 13, 2.5)),
-                     S(110, E(0.0, 12, 2.7), E(-1.5, 14, 2.5), hostages=[(1.4, 14)],
-                       props=[(0.5, 6, "barrel")]),
-                     S(175, E(-1.2, 13, 2.6), E(1.2, 13, 2.6), hostages=[(0.0, 14)]),
-                     S(225, E(-0.8, 12, 2.8), E(0.8, 12, 2.8))],
-      jumps=[20, 80, 145, 200], phase=0.8),
+    L(250, 8, 1.25, [S(45, E(-1.0, 13, 2.7), E(1.0, 13, 2.7)),
+                     S(125, E(0.0, 12, 2.9), hostages=[(1.4, 14)], props=[(0.5, 6, "barrel")]),
+                     S(205, E(-1.2, 13, 2.8), E(1.2, 13, 2.8), hostages=[(0.0, 14)])],
+      jumps=[20, 90, 170], phase=0.8),
     # 16: a breather.
-    L(170, 4, 0.75, [S(55, E(0.0, 15, 2.0)), S(120, E(-0.8, 15, 2.0), E(0.8, 15, 2.0))],
-      jumps=[28, 90], drift=4),
-    # 17-20: four stops, fast runners, crowded stops.
-    L(260, 6, 1.5, [S(45, E(-1.2, 13, 2.15), E(1.2, 13, 2.15)),
-                    S(105, E(0.0, 11, 2.23), props=[(-0.6, 5, "crate"), (0.6, 5, "crate")]),
-                    S(165, E(-1.5, 14, 2.1), E(-0.5, 13, 2.15), E(0.5, 13, 2.15), E(1.5, 14, 2.1)),
-                    S(225, E(-1.0, 12, 2.18), E(1.0, 12, 2.18), hostages=[(0.0, 13)])],
-      jumps=[22, 80, 135, 195], zigzag=True),
-    L(240, 9, 1.0, [S(50, E(0.0, 12, 2.3), hostages=[(-1.2, 13), (1.2, 13)]),
-                    S(120, E(-1.4, 13, 2.26), E(0.0, 12, 2.35), E(1.4, 13, 2.26),
-                      props=[(0.0, 6, "barrel")]),
-                    S(195, E(-1.2, 12, 2.35), E(1.2, 12, 2.35), hostages=[(0.0, 14)])],
-      jumps=[25, 90, 160], phase=2.5, drift=-8),
-    L(270, 5, 2.0, [S(45, E(-1.0, 12, 2.23), E(1.0, 12, 2.23)),
-                    S(110, E(-1.5, 13, 2.18), E(-0.5, 12, 2.23), E(0.5, 12, 2.23), E(1.5, 13, 2.18)),
-                    S(175, E(0.0, 11, 2.32), E(-1.3, 13, 2.23), hostages=[(1.3, 13)]),
-                    S(235, E(-1.3, 13, 2.23), E(0.0, 12, 2.28), E(1.3, 13, 2.23),
-                      props=[(-0.7, 5, "crate"), (0.7, 5, "barrel")])],
-      jumps=[20, 80, 145, 205]),
-    L(250, 7, 1.25, [S(55, E(-0.8, 11, 3.4), E(0.8, 11, 3.4), hostages=[(0.0, 12)]),
-                     S(130, E(-1.5, 13, 2.35), E(0.0, 12, 2.44), E(1.5, 13, 2.35)),
-                     S(205, E(-1.6, 14, 2.35), E(-0.5, 12, 2.4), E(0.5, 12, 2.4), E(1.6, 14, 2.35),
-                       hostages=[(-1.0, 14), (1.0, 14)])],
-      jumps=[28, 100, 170], phase=1.2, zigzag=True),
+    L(170, 4, 0.75, [S(55, E(0.0, 15, 2.2)), S(135, E(-0.8, 15, 2.2), E(0.8, 15, 2.2))],
+      jumps=[28, 100], drift=4),
+    # 17-20: four stops, fast runners.
+    L(300, 6, 1.5, [S(45, E(-1.2, 13, 2.9), E(1.2, 13, 2.9)),
+                    S(125, E(0.0, 11, 3.1), props=[(-0.6, 5, "crate"), (0.6, 5, "crate")]),
+                    S(205, E(-1.0, 12, 3.0), E(1.0, 12, 3.0), hostages=[(0.0, 13)]),
+                    S(285, E(0.0, 11, 3.2))],
+      jumps=[22, 95, 175, 255], zigzag=True),
+    L(240, 9, 1.0, [S(50, E(0.0, 12, 2.76), hostages=[(-1.2, 13), (1.2, 13)]),
+                    S(130, E(-1.4, 13, 2.67), E(0.0, 12, 2.85), E(1.4, 13, 2.67),
+                      props=[(0.0, 6, "barrel")])],
+      jumps=[25, 95], phase=2.5, drift=-8),
+    L(270, 5, 2.0, [S(45, E(-1.0, 12, 3.1), E(1.0, 12, 3.1)),
+                    S(125, E(0.0, 11, 3.3), E(-1.3, 13, 3.1), hostages=[(1.3, 13)]),
+                    S(205, E(0.0, 11, 3.4), props=[(-0.7, 5, "crate"), (0.7, 5, "barrel")])],
+      jumps=[20, 95, 175]),
+    L(250, 7, 1.25, [S(55, E(-0.8, 11, 3.01), E(0.8, 11, 3.01), hostages=[(0.0, 12)]),
+                     S(135, E(-1.5, 13, 2.91), E(0.0, 12, 3.1), E(1.5, 13, 2.91),
+                       hostages=[(-0.8, 14), (0.8, 14)])],
+      jumps=[28, 105], phase=1.2, zigzag=True),
     # 21: a breather: a long run with one stop.
-    L(220, 10, 0.5, [S(110, E(-0.9, 14, 2.12), E(0.9, 14, 2.12), props=[(0.0, 6, "barrel")])],
+    L(220, 10, 0.5, [S(110, E(-0.9, 14, 2.6), E(0.9, 14, 2.6), props=[(0.0, 6, "barrel")])],
       jumps=[30, 60, 150, 180], phase=0.0),
     # 22-25: the hard stretch.
-    L(260, 6, 1.75, [S(45, E(-1.3, 12, 2.2), E(0.0, 11, 2.24), E(1.3, 12, 2.2)),
-                     S(110, E(-1.0, 11, 2.24), E(1.0, 11, 2.24), hostages=[(0.0, 12)]),
-                     S(175, E(-1.5, 13, 2.16), E(-0.5, 12, 2.2), E(0.5, 12, 2.2), E(1.5, 13, 2.16)),
-                     S(235, E(0.0, 10, 2.32), props=[(-0.5, 4, "crate"), (0.5, 4, "crate")])],
-      jumps=[22, 85, 145, 205], zigzag=True, drift=6),
-    L(250, 8, 1.5, [S(50, E(-1.2, 12, 2.29), E(1.2, 12, 2.29), hostages=[(-0.2, 13)]),
-                    S(120, E(-1.5, 13, 2.24), E(-0.5, 11, 2.33), E(0.5, 11, 2.33), E(1.5, 13, 2.24)),
-                    S(195, E(-1.0, 12, 2.33), E(1.0, 12, 2.33), hostages=[(-2.0, 12), (2.0, 12)],
+    L(260, 6, 1.75, [S(45, E(-1.3, 12, 2.8), E(0.0, 11, 2.89), E(1.3, 12, 2.8)),
+                     S(125, E(-1.0, 11, 2.89), E(1.0, 11, 2.89), hostages=[(0.0, 12)]),
+                     S(205, E(0.0, 10, 3.06), props=[(-0.5, 4, "crate"), (0.5, 4, "crate")])],
+      jumps=[22, 95, 175], zigzag=True, drift=6),
+    L(250, 8, 1.5, [S(50, E(-1.2, 12, 2.96), E(1.2, 12, 2.96), hostages=[(-0.2, 13)]),
+                    S(130, E(-1.0, 12, 3.04), E(1.0, 12, 3.04), hostages=[(-2.0, 12), (2.0, 12)],
                       props=[(0.0, 6, "barrel")])],
-      jumps=[25, 90, 160], phase=0.4),
-    L(280, 5, 2.25, [S(45, E(0.0, 10, 2.36), hostages=[(-1.2, 11), (1.2, 11)]),
-                     S(105, E(-1.3, 12, 2.24), E(0.0, 11, 2.32), E(1.3, 12, 2.24)),
-                     S(170, E(-1.5, 13, 2.24), E(-0.5, 12, 2.28), E(0.5, 12, 2.28), E(1.5, 13, 2.24),
-                       props=[(0.0, 5, "crate")]),
-                     S(240, E(-1.0, 11, 2.32), E(1.0, 11, 2.32), hostages=[(0.0, 12)])],
-      jumps=[20, 80, 140, 210], zigzag=True),
-    L(270, 9, 1.25, [S(55, E(-1.0, 11, 2.11), E(1.0, 11, 2.11)),
-                     S(125, E(-1.5, 12, 2.07), E(-0.5, 11, 2.11), E(0.5, 11, 2.11), E(1.5, 12, 2.07),
-                       hostages=[(0.0, 13)]),
-                     S(200, E(-1.3, 12, 2.11), E(0.0, 10, 2.19), E(1.3, 12, 2.11),
-                       props=[(-0.8, 5, "barrel"), (0.8, 5, "barrel")])],
-      jumps=[28, 95, 170, 235], phase=2.0, drift=-5),
+      jumps=[25, 100], phase=0.4),
+    L(280, 5, 2.25, [S(45, E(0.0, 10, 3.11), hostages=[(-1.2, 11), (1.2, 11)]),
+                     S(125, E(-1.3, 12, 2.86), E(0.0, 11, 3.02), E(1.3, 12, 2.86)),
+                     S(205, E(0.0, 10, 3.19), hostages=[(-1.0, 11), (1.0, 11)])],
+      jumps=[20, 95, 175], zigzag=True),
+    L(270, 9, 1.25, [S(55, E(-1.0, 11, 2.39), E(1.0, 11, 2.39)),
+                     S(135, E(-1.3, 12, 2.39), E(0.0, 10, 2.52), E(1.3, 12, 2.39),
+                       hostages=[(0.0, 13)], props=[(-0.8, 5, "barrel"), (0.8, 5, "barrel")])],
+      jumps=[28, 105], phase=2.0, drift=-5),
     # 26: a breather.
-    L(190, 5, 1.0, [S(60, E(-0.7, 14, 2.21), E(0.7, 14, 2.21)),
-                    S(135, E(0.0, 13, 2.3), hostages=[(-1.6, 14)])],
-      jumps=[30, 100], phase=0.7),
+    L(190, 5, 1.0, [S(60, E(-0.7, 14, 2.8), E(0.7, 14, 2.8)),
+                    S(140, E(0.0, 13, 3.0), hostages=[(-1.6, 14)])],
+      jumps=[30, 105], phase=0.7),
     # 27-30: the finale.
-    L(280, 7, 1.75, [S(45, E(-1.2, 11, 2.08), E(1.2, 11, 2.08), hostages=[(0.0, 12)]),
-                     S(110, E(-1.5, 12, 2.04), E(-0.5, 11, 2.08), E(0.5, 11, 2.08), E(1.5, 12, 2.04)),
-                     S(175, E(-1.3, 11, 2.08), E(0.0, 10, 2.14), E(1.3, 11, 2.08),
+    L(280, 7, 1.75, [S(45, E(-1.2, 11, 2.75), E(1.2, 11, 2.75), hostages=[(0.0, 12)]),
+                     S(125, E(-1.3, 11, 2.75), E(0.0, 10, 2.9), E(1.3, 11, 2.75),
                        hostages=[(-0.7, 12), (0.7, 12)]),
-                     S(240, E(-1.0, 11, 2.12), E(1.0, 11, 2.12), props=[(0.0, 5, "crate")])],
-      jumps=[20, 80, 145, 210], zigzag=True),
-    L(270, 10, 1.0, [S(50, E(-1.5, 12, 2.31), E(0.0, 10, 2.38), E(1.5, 12, 2.31)),
-                     S(125, E(-1.0, 11, 2.35), E(1.0, 11, 2.35), hostages=[(0.0, 12), (2.0, 11)]),
-                     S(205, E(-1.6, 13, 2.27), E(-0.5, 11, 2.35), E(0.5, 11, 2.35), E(1.6, 13, 2.27),
+                     S(205, E(0.0, 10, 2.98), props=[(0.0, 5, "crate")])],
+      jumps=[20, 95, 175], zigzag=True),
+    L(270, 10, 1.0, [S(50, E(-1.5, 12, 2.51), E(0.0, 10, 2.65), E(1.5, 12, 2.51)),
+                     S(130, E(-1.0, 11, 2.58), E(1.0, 11, 2.58), hostages=[(0.0, 12), (2.0, 11)],
                        props=[(-0.6, 5, "barrel"), (0.6, 5, "barrel")])],
-      jumps=[25, 95, 170], phase=1.0, drift=7),
-    L(290, 6, 2.0, [S(45, E(0.0, 10, 2.29), E(-1.4, 12, 2.18), E(1.4, 12, 2.18)),
-                    S(110, E(-1.2, 11, 2.26), E(1.2, 11, 2.26), hostages=[(0.0, 12)],
+      jumps=[25, 100], phase=1.0, drift=7),
+    L(290, 6, 2.0, [S(45, E(0.0, 10, 2.83), E(-1.4, 12, 2.61)),
+                    S(125, E(-1.2, 11, 2.75), E(1.2, 11, 2.75), hostages=[(0.0, 12)],
                       props=[(0.0, 5, "crate")]),
-                    S(180, E(-1.5, 12, 2.23), E(-0.5, 11, 2.26), E(0.5, 11, 2.26), E(1.5, 12, 2.23),
-                      hostages=[(-2.0, 12)]),
-                    S(250, E(-1.0, 10, 2.29), E(1.0, 10, 2.29), hostages=[(0.0, 11)])],
-      jumps=[20, 80, 145, 215], phase=0.3),
-    L(300, 8, 1.5, [S(50, E(-1.3, 11, 2.12), E(0.0, 10, 2.19), E(1.3, 11, 2.12),
+                    S(205, E(-1.0, 10, 2.83), E(1.0, 10, 2.83), hostages=[(0.0, 11), (-2.0, 12)])],
+      jumps=[20, 95, 175], phase=0.3),
+    L(300, 8, 1.5, [S(50, E(-1.3, 11, 2.27), E(0.0, 10, 2.39), E(1.3, 11, 2.27),
                       hostages=[(-0.7, 12), (0.7, 12)]),
-                    S(120, E(-1.5, 12, 2.12), E(-0.5, 10, 2.19), E(0.5, 10, 2.19), E(1.5, 12, 2.12)),
-                    S(190, E(-1.2, 11, 2.15), E(1.2, 11, 2.15), hostages=[(0.0, 11)],
+                    S(130, E(-1.2, 11, 2.33), E(1.2, 11, 2.33), hostages=[(0.0, 11)],
                       props=[(-0.6, 5, "barrel"), (0.6, 5, "crate")]),
-                    S(260, E(-1.6, 12, 2.12), E(-0.5, 10, 2.22), E(0.5, 10, 2.22), E(1.6, 12, 2.12),
-                      hostages=[(0.0, 12)])],
-      jumps=[22, 85, 155, 225], zigzag=True, drift=-6),
+                    S(210, E(0.0, 10, 2.46), hostages=[(-1.0, 11), (1.0, 11)])],
+      jumps=[22, 100, 180], zigzag=True, drift=-6),
 ]
 
 
@@ -589,7 +571,7 @@ def ui(first_targets):
 def templates():
     bullet = {"id": "bullet", "tag": "Insect",
               "look": look("sphere", [0.15, 0.12, 0.05], radius=0.18, model="models/insect.glb", modelScale=1.3,
-                           trail=True, particleModel="models/insect.glb", particleScale=0.4),
+                           trail=True, particleModel="models/insect_swarm.glb", particleScale=0.4),
               "components": [
                   {"type": "Collider", "shape": "sphere", "size": [0.35, 1, 1], "isTrigger": True},
                   {"type": "Insectscript", "hitForce": 3.0},
@@ -635,7 +617,8 @@ GROUND_MARGIN_BEHIND = 40
 GROUND_MARGIN_AHEAD = 250
 
 # Values the loader gives a key that is left out; the file leaves them out to stay small.
-ENGINE_DEFAULTS = {"position": [0, 0, 0], "rotation": [0, 0, 0], "scale": 1, "active": True}
+ENGINE_DEFAULTS = {"position": [0, 0, 0], "rotation": [0, 0, 0], "scale": 1, "active": True,
+                   "children": [], "components": []}
 COLLIDER_DEFAULTS = {"shape": "box", "center": [0, 0, 0], "isTrigger": False}
 
 

@@ -37,8 +37,9 @@
   // with the browser's zoom and when the window moves to another screen, lowered while frames
   // run long (BackingScale). ?fullres keeps the screen's.
   const deviceRatio = () => window.devicePixelRatio || 1;
-  const scale = new BackingScale(deviceRatio());
-  const fixedRatio = asked("fullres");
+  // (Without backing_scale.js, which failed to load, the ratio stays the screen's.)
+  const scale = typeof BackingScale === "function" ? new BackingScale(deviceRatio()) : null;
+  const fixedRatio = asked("fullres") || scale === null;
   const backingRatio = () => (fixedRatio ? deviceRatio() : scale.ratio);
   function fit() {
     const ratio = backingRatio();
@@ -53,7 +54,7 @@
   function watchPixelRatio() {
     const ratio = window.matchMedia("(resolution: " + deviceRatio() + "dppx)");
     ratio.addEventListener("change", () => {
-      scale.setDeviceRatio(deviceRatio());
+      if (scale) scale.setDeviceRatio(deviceRatio());
       fit();
       watchPixelRatio();
     }, { once: true });

@@ -51,7 +51,8 @@ std::string chart(const std::vector<LevelFigures>& figures) {
   const double plotH = kHeight - kTop - kBottom;
   double maxSeconds = 10.0;
   for (const auto& f : figures) maxSeconds = std::max(maxSeconds, f.quartileHighSeconds);
-  maxSeconds = std::ceil(maxSeconds / 10.0) * 10.0;
+  // A multiple of 20, so that the four steps of the right-hand scale are whole seconds.
+  maxSeconds = std::ceil(maxSeconds / 20.0) * 20.0;
   const double slot = plotW / static_cast<double>(std::max<std::size_t>(1, figures.size()));
   auto x = [&](std::size_t i) { return kLeft + slot * (static_cast<double>(i) + 0.5); };
   auto yRate = [&](double rate) { return kTop + plotH * (1.0 - rate); };
@@ -115,7 +116,7 @@ th{background:#f4f4f4}svg{max-width:900px;width:100%;font-size:11px}
           std::to_string(info.fps) + " frames a second)";
   if (info.wallSeconds > 0.0) {
     html += " in " + fixed(info.wallSeconds, 1) + " s on " + std::to_string(info.workers) +
-            " processes";
+            (info.workers == 1 ? " process" : " processes");
   }
   html +=
       ".</p>\n<p class=\"key\"><span style=\"background:#7fb3e0\"></span>win rate (left)"

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cerrno>
 #include <cstdio>
@@ -180,17 +181,28 @@ bool playAll(const std::shared_ptr<const platform::SceneDescription>& scene,
     std::string buffer;
   };
   std::vector<Worker> pool(static_cast<std::size_t>(workers));
+  // Stops the workers started so far, when the next one cannot be.
+  auto abandon = [&pool](const std::string& why, std::string& message) {
+    message = "cannot start a worker: " + why;
+    for (const Worker& w : pool) {
+      if (w.pid <= 0) continue;
+      ::kill(w.pid, SIGKILL);
+      while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      ::close(w.fd);
+    }
+    return false;
+  };
   std::fflush(nullptr);
   for (int w = 0; w < workers; ++w) {
     int fds[2];
-    if (::pipe(fds) != 0) {
-      error = std::string("cannot start a worker: ") + std::strerror(errno);
-      return false;
-    }
+    if (::pipe(fds) != 0) return abandon(std::strerror(errno), error);
     const pid_t pid = ::fork();
     if (pid < 0) {
-      error = std::string("cannot start a worker: ") + std::strerror(errno);
-      return false;
+      const int fault = errno;
+      ::close(fds[0]);
+      ::close(fds[1]);
+      return abandon(std::strerror(fault), error);
     }
     if (pid == 0) {
       ::close(fds[0]);
@@ -231,12 +243,11 @@ bool playAll(const std::shared_ptr<const platform::SceneDescription>& scene,
            nl = pool[i].buffer.find('\n')) {
         const std::string line = pool[i].buffer.substr(0, nl + 1);
         pool[i].buffer.erase(0, nl + 1);
-        std::size_t j = 0;
+        unsigned long j = 0;
+        int used = 0;
         LevelRun r;
-        const auto space = line.find(' ');
-        if (space == std::string::npos) continue;
-        j = std::stoul(line.substr(0, space));
-        if (j < jobs.size() && parseRunLine(line.substr(space + 1), r)) {
+        if (std::sscanf(line.c_str(), "%lu %n", &j, &used) != 1) continue;
+        if (j < jobs.size() && parseRunLine(line.substr(static_cast<std::size_t>(used)), r)) {
           out[j] = r;
           got[j] = true;
         }

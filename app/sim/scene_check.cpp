@@ -13,6 +13,7 @@
 #include "platform/world.h"
 #include "runner/gameevent.h"
 #include "runner/player.h"
+#include "shooting/touch_to_shoot.h"
 
 namespace sim {
 
@@ -98,6 +99,24 @@ class Checker {
     }
   }
 
+  void characters(std::vector<std::string>& out) {
+    const platform::GameObject* shooter = nullptr;
+    for (const auto& o : world_.objects()) {
+      if (shooter == nullptr && o->getComponent<game::TouchToShoot>() != nullptr) shooter = o.get();
+    }
+    for (const auto& o : world_.objects()) {
+      if (o->getComponent<game::Player>() == nullptr ||
+          o->getComponent<game::TouchToShoot>() != nullptr) {
+        continue;
+      }
+      out.push_back(
+          objectLine(*o) + "a character (Player) without TouchToShoot: " +
+          (shooter == nullptr
+               ? std::string("lifting a finger throws nothing, so no enemy can be eaten")
+               : "its throws come from the TouchToShoot on \"" + shooter->id() + "\" instead"));
+    }
+  }
+
   void enemies(std::vector<std::string>& out) {
     std::set<const platform::GameObject*> listed;
     for (const auto& o : world_.objects()) {
@@ -131,6 +150,40 @@ class Checker {
   const platform::World& world_;
 };
 
+// Fields the game sets as a level plays. The loader takes them (a test scene may start a level
+// half played), but in a level's file they are almost always left over from somewhere.
+struct RuntimeField {
+  const char* type;
+  const char* field;
+};
+constexpr RuntimeField kRuntimeFields[] = {
+    {"Enemy", "Killed"},
+    {"Enemy", "Zoneeated"},
+    {"Gamemanager", "ZoneStoped"},
+    {"Gamemanager", "startplay"},
+};
+
+void presetRuntimeFields(const std::string& file, const platform::ObjectDescription& d,
+                         std::vector<std::string>& out) {
+  for (const auto& c : d.components) {
+    for (const auto& r : kRuntimeFields) {
+      if (std::string_view(c.type->name) != r.type || !c.fields.is_object() ||
+          !c.fields.contains(r.field)) {
+        continue;
+      }
+      out.push_back("warning: " + file + ": object \"" + d.id + "\": " + r.type + "." + r.field +
+                    " is set in the scene file, but it is the game's own state as a level plays: "
+                    "the level would start with it already set (leave it out)");
+    }
+  }
+  for (const auto& child : d.children) presetRuntimeFields(file, child, out);
+}
+
+void presetRuntimeFields(const platform::SceneDescription& scene, std::vector<std::string>& out) {
+  for (const auto& o : scene.objects) presetRuntimeFields(scene.file, o, out);
+  for (const auto& t : scene.templates) presetRuntimeFields(scene.file, t, out);
+}
+
 }  // namespace
 
 std::vector<std::string> sceneWarnings(
@@ -148,6 +201,8 @@ std::vector<std::string> sceneWarnings(
   checker.levels(warnings);
   checker.stops(warnings);
   checker.enemies(warnings);
+  checker.characters(warnings);
+  presetRuntimeFields(*scene, warnings);
   return warnings;
 }
 

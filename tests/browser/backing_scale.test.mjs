@@ -121,15 +121,24 @@ test('on slow frames the page draws fewer pixels, down to 1.5 per CSS pixel', { 
     await page.waitForFunction((width) => document.getElementById('canvas').getBoundingClientRect().width === width,
       small.width);
     await page.waitForTimeout(200);
-    const seen = new Set();
-    for (const until = Date.now() + 60000; Date.now() < until;) {
-      const now = await backing(page);
-      seen.add(now.ratio);
-      assert.ok(Math.abs(now.width - now.css * now.ratio) <= 1, JSON.stringify(now));
-      if (now.ratio === 1.5) break;
-      await page.waitForTimeout(100);
-    }
-    assert.deepEqual([...seen].filter((r) => r !== 3), [2, 1.5], `ratios seen: ${[...seen]}`);
+    // Every ratio the page draws at, as it changes (read each frame in the page).
+    await page.evaluate(() => {
+      window.__ratios = [window.__insect.backingRatio()];
+      const watch = () => {
+        const ratio = window.__insect.backingRatio();
+        if (ratio !== window.__ratios[window.__ratios.length - 1]) window.__ratios.push(ratio);
+        requestAnimationFrame(watch);
+      };
+      requestAnimationFrame(watch);
+    });
+    await page.waitForFunction(() => {
+      const canvas = document.getElementById('canvas');
+      const ratio = window.__insect.backingRatio();
+      return ratio === 1.5 && Math.abs(canvas.width - canvas.getBoundingClientRect().width * ratio) <= 1;
+    }, null, { timeout: 60000, polling: 100 });
+    // By way of 2 (already there, on a slow start, when the watch began).
+    const ratios = await page.evaluate(() => window.__ratios);
+    assert.ok(['3,2,1.5', '2,1.5'].includes(ratios.join()), `ratios: ${ratios}`);
     await page.waitForTimeout(3000);
     const last = await backing(page);
     assert.equal(last.ratio, 1.5);

@@ -4,10 +4,8 @@
 // network all the same.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 
-import { launch, siteUrl } from './lib/browser.mjs';
+import { launch } from './lib/browser.mjs';
 import { Game, event } from './lib/game.mjs';
 import { SiteServer } from './lib/server.mjs';
 
@@ -37,15 +35,8 @@ test('after one visit the game starts and plays with the server gone, and takes 
     assert.equal(await page.locator('#problem').isVisible(), false);
 
     // A new build: another page and another worker. The next visit shows the new page at once.
-    const index = path.join(server.site, 'index.html');
-    fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
-      .replace('<title>', '<meta name="build" content="second">\n<title>'));
-    fs.rmSync(index + '.gz', { force: true });
-    fs.rmSync(index + '.br', { force: true });
-    const worker = path.join(server.site, 'sw.js');
-    fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/"version": "[0-9a-f]+"/, '"version": "0123456789ab"'));
-    fs.rmSync(worker + '.gz', { force: true });
-    fs.rmSync(worker + '.br', { force: true });
+    server.edit('index.html', (text) => text.replace('<title>', '<meta name="build" content="second">\n<title>'));
+    server.edit('sw.js', (text) => text.replace(/"version": "[0-9a-f]+"/, '"version": "0123456789ab"'));
     await server.start();
     await page.reload();
     await Game.attach(page, 3);
@@ -84,15 +75,16 @@ test('when service workers are refused the game plays from the network', { timeo
   }
 });
 
-test('when the storage is full the worker keeps nothing and the game plays from the network', { timeout: 60000 }, async () => {
+test('when the worker\'s cache fails (storage full) it keeps nothing and the game plays from the network', { timeout: 60000 }, async () => {
+  const server = await SiteServer.create();
+  // The worker's storage refuses every cache, as a full one does.
+  server.edit('sw.js', (text) =>
+    'caches.open = () => Promise.reject(new DOMException("full", "QuotaExceededError"));\n' + text);
   const browser = await launch({ ratio: 1 });
   try {
     const { page } = browser;
-    // Room for a few kilobytes: the worker's copy of the build cannot be kept.
-    const client = await page.context().newCDPSession(page);
-    await client.send('Storage.overrideQuotaForOrigin',
-      { origin: new URL(siteUrl).origin, quotaSize: 4096 });
-    await Game.open(page);
+    await server.start();
+    await Game.open(page, { url: server.url });
     await controlled(page);
     assert.deepEqual(await cacheNames(page), []);
     await page.reload();
@@ -103,5 +95,6 @@ test('when the storage is full the worker keeps nothing and the game plays from 
     assert.deepEqual(browser.errors(), []);
   } finally {
     await browser.close();
+    await server.close();
   }
 });

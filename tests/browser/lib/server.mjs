@@ -47,6 +47,14 @@ export class SiteServer {
     this.process = null;
   }
 
+  // Rewrites a file of the site (and drops its .gz and .br, which would be stale).
+  edit(name, change) {
+    const file = path.join(this.site, name);
+    fs.writeFileSync(file, change(fs.readFileSync(file, 'utf8')));
+    fs.rmSync(file + '.gz', { force: true });
+    fs.rmSync(file + '.br', { force: true });
+  }
+
   async start() {
     const log = fs.openSync(path.join(this.dir, 'server.log'), 'a');
     this.process = spawn(path.join(root, 'scripts/serve_web.sh'),

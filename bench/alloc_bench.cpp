@@ -1,0 +1,91 @@
+// Heap allocations in the steady frames of whole shipped levels as the bot plays them (frames
+// that load a level excepted): how many frames allocate, how many of those spawn nothing, and
+// the most one frame asks for. A counting global operator new, so this is its own program.
+// Figures and how to read them: docs/performance.md.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "app/sim/autoplay.h"
+#include "flow/game_types.h"
+#include "platform/world.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Out of line, so that a debugger can stop on it to see where a frame allocates
+// (gdb: break countedAllocation).
+[[gnu::noinline]] void countedAllocation() {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+}
+void* operator new(std::size_t size) {
+  if (counting.load(std::memory_order_relaxed)) countedAllocation();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+void BM_WholeLevelAllocations(benchmark::State& state) {
+  game::registerGameTypes();
+  auto scene = platform::loadSceneFile(std::string(ASSETS_DIR) + "/game.json");
+  const auto seed = static_cast<std::uint64_t>(state.range(0));
+  long steady = 0;
+  long allocating = 0;
+  long allocatingWithoutSpawn = 0;
+  long most = 0;
+  for (auto _ : state) {
+    platform::WorldOptions options;
+    options.seed = seed;
+    options.warn = [](const std::string&) {};
+    platform::World world(options);
+    world.recorder().setKeeping(false);
+    bool loaded = false;
+    int results = 0;
+    world.recorder().addSink([&](const platform::Event&) { loaded = true; }, {"scene.load"});
+    world.analytics().addSink([&](const platform::Analytics::Call& c) {
+      if (c.name == "game_finished") ++results;
+    });
+    world.load(scene);
+    sim::Autoplay bot(world, seed);
+    while (results < 6 && world.time() < 3600.0) {
+      bot.beforeStep();
+      loaded = false;
+      const std::size_t before = world.objects().size();
+      allocations = 0;
+      counting = true;
+      world.step();
+      counting = false;
+      if (loaded) continue;
+      const long n = allocations.load();
+      ++steady;
+      if (n == 0) continue;
+      ++allocating;
+      if (world.objects().size() <= before) ++allocatingWithoutSpawn;
+      most = std::max(most, n);
+    }
+  }
+  state.counters["steady_frames"] = static_cast<double>(steady);
+  state.counters["allocating"] = static_cast<double>(allocating);
+  state.counters["allocating_no_spawn"] = static_cast<double>(allocatingWithoutSpawn);
+  state.counters["most_in_a_frame"] = static_cast<double>(most);
+}
+BENCHMARK(BM_WholeLevelAllocations)->Arg(5)->Arg(11)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
