@@ -20,8 +20,8 @@
 #include "render/draw_list.h"
 #include "render/look_table.h"
 #include "render/mesh_builder.h"
-#include "render/scenery_set.h"
 #include "render/model_library.h"
+#include "render/scenery_set.h"
 
 namespace platform {
 class Animator;

@@ -17,9 +17,9 @@
 #include "render/scenery_pass.h"
 #include "render/shader_program.h"
 #include "render/skeleton_mesh.h"
+#include "render/skinned_mesh.h"
 #include "render/sky_shaders.h"
 #include "render/surface_textures.h"
-#include "render/skinned_mesh.h"
 #include "render/texture_cache.h"
 
 namespace render {
