@@ -23,6 +23,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void insect_release(float x, float y) {
   if (game != nullptr) game->release(x, y);
 }
 
+// For browser tests: {"audio": sound started, "muted": the mute choice, "cause": the lose view's
+// cause line ("" while there is none)}. Reads only.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* insect_test_feedback() {
+  static std::string text;
+  if (game == nullptr) return "{}";
+  text = std::string("{\"audio\":") + (game->audioStarted() ? "true" : "false") +
+         ",\"muted\":" + (game->muted() ? "true" : "false") + ",\"cause\":\"" + game->loseCause() +
+         "\"}";
+  return text.c_str();
+}
+
 // Called by the page's script when the page is hidden or turned (1) and on "Tap to continue" (0);
 // a page hidden while the game loads starts it paused.
 bool pausedByPage = false;

@@ -16,6 +16,7 @@
 #include "platform/spline.h"
 #include "platform/sprite.h"
 #include "render/character_motion.h"
+#include "render/feedback_scene.h"
 #include "render/hit_flinch.h"
 #include "render/path_ribbon.h"
 
@@ -475,8 +476,9 @@ void DrawListBuilder::addGroundArea(const platform::GameObject& object, const Lo
   ground_.push_back(area);
 }
 
-void DrawListBuilder::build(platform::World& world, DrawList& out) {
+void DrawListBuilder::build(platform::World& world, DrawList& out, const FeedbackFrame* feedback) {
   out.clear();
+  feedback_ = feedback;
   if (!upToDate(world)) rebuild(world);
   if (out.batches.size() != slots_.size()) out.batches.resize(slots_.size());
   if (out.particles.capacity() < kMaxParticles) out.particles.reserve(kMaxParticles);
@@ -497,6 +499,7 @@ void DrawListBuilder::build(platform::World& world, DrawList& out) {
   out.cameraPosition = eye.position();
   out.cameraRight = eye.right();
   out.cameraUp = eye.up();
+  if (feedback != nullptr) applyCameraFeedback(*feedback, out);
   cameraPosition_ = out.cameraPosition;
 
   const double now = world.time();
@@ -652,6 +655,9 @@ void DrawListBuilder::gatherModels(double now, const glm::mat4& viewProjection, 
     draw.normal = std::abs(glm::determinant(linear)) > 1e-18f ? glm::inverseTranspose(linear)
                                                               : glm::mat3(1.0f);
     draw.tint = glm::vec4(1.0f);
+    if (feedback_ != nullptr && underHitObject(*feedback_, *m.object)) {
+      applyHitFeedback(*feedback_, draw.world, draw.tint);
+    }
     draw.firstJoint = out.joints.size();
     draw.jointCount = model.joints.size();
     draw.jointPart = m.jointPart;
@@ -717,6 +723,9 @@ void DrawListBuilder::gatherMeshes(double now, DrawList& out) const {
     MeshInstance instance = instanceFor(model, d.color, d.pattern);
     // A skeleton's second tone is the dark of its sockets.
     if (d.pattern == Pattern::TwoTone) instance.edge = glm::vec4(glm::vec3(d.color) * 0.18f, 0.0f);
+    if (feedback_ != nullptr && underHitObject(*feedback_, *d.object)) {
+      applyHitFeedback(*feedback_, instance);
+    }
     if (progress >= 0.0f) {
       dissolveOf(*d.dissolve, progress, model, d.round, cameraPosition_, instance.dissolve,
                  instance.edge, instance.material.y);

@@ -18,6 +18,7 @@
 #include "platform/world.h"
 #include "render/animation_clips.h"
 #include "render/draw_list.h"
+#include "render/feedback_frame.h"
 #include "render/look_table.h"
 #include "render/mesh_builder.h"
 #include "render/model_library.h"
@@ -48,7 +49,8 @@ class DrawListBuilder {
   void setAssetsDir(const std::string& dir) { models_.setAssetsDir(dir); }
   void setWarn(std::function<void(const std::string&)> warn) { models_.setWarn(std::move(warn)); }
 
-  void build(platform::World& world, DrawList& out);
+  // `feedback`, when given, adds the front end's camera shake and turn and the hit flash.
+  void build(platform::World& world, DrawList& out, const FeedbackFrame* feedback = nullptr);
 
   // Every model file the scene's looks named, by index (ModelDraw::model, MeshSlot::model).
   [[nodiscard]] const ModelLibrary& models() const noexcept { return models_; }
@@ -248,6 +250,7 @@ class DrawListBuilder {
   std::vector<int> pathScenery_;                          // by paths_ index
   std::uint64_t geometryVersion_ = 1;
   platform::Vec3 cameraPosition_{0.0f};
+  const FeedbackFrame* feedback_ = nullptr;  // this build's, if any
 };
 
 }  // namespace render

@@ -28,13 +28,13 @@ std::size_t Renderer::lastSceneTriangles() const noexcept {
   return scene_ ? scene_->lastFrame().triangles : 0;
 }
 
-void Renderer::draw(platform::World& world, int width, int height) {
+void Renderer::draw(platform::World& world, int width, int height, const FeedbackFrame* feedback) {
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearColor(style::kSkyColor.x, style::kSkyColor.y, style::kSkyColor.z, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (scene_) scene_->draw(world, width, height);
-  if (ui_) ui_->draw(world, width, height);
+  if (scene_) scene_->draw(world, width, height, feedback);
+  if (ui_) ui_->draw(world, width, height, feedback);
 }
 
 }  // namespace render

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/world.h"
+#include "render/feedback_frame.h"
 
 namespace render {
 
@@ -29,7 +30,9 @@ class Renderer {
   [[nodiscard]] bool init(const std::string& assetsDir, std::string* error);
   // Draws the world's scene through its main camera, then its user interface, into the current
   // framebuffer of this size in pixels.
-  void draw(platform::World& world, int width, int height);
+  // `feedback`, when given, is the front end's presentation of this frame
+  // (render/feedback_frame.h).
+  void draw(platform::World& world, int width, int height, const FeedbackFrame* feedback = nullptr);
   // The scene pass's draw calls and triangles of the last frame (the benchmarks report them).
   [[nodiscard]] int lastSceneDrawCalls() const noexcept;
   [[nodiscard]] std::size_t lastSceneTriangles() const noexcept;

@@ -141,7 +141,7 @@ struct ScenePass::Impl {
   bool init(const std::string& assetsDir, std::string* error);
   void syncGeometry();
   void pointInstances(std::size_t firstInstance) const;
-  void draw(platform::World& world);
+  void draw(platform::World& world, const FeedbackFrame* feedback);
   void drawSky(const glm::mat4& viewProjection);
   void drawMeshes(const glm::mat4& viewProjection);
   void drawModels(const glm::mat4& viewProjection);
@@ -245,9 +245,9 @@ void ScenePass::Impl::pointInstances(std::size_t firstInstance) const {
   pointMeshInstances(instanceBuffer, firstInstance);
 }
 
-void ScenePass::Impl::draw(platform::World& world) {
+void ScenePass::Impl::draw(platform::World& world, const FeedbackFrame* feedback) {
   stats = {};
-  builder.build(world, list);
+  builder.build(world, list, feedback);
   const int wantedLod = std::clamp(world.quality().maximumLod(), 0, kLodCount - 1);
   if (wantedLod != lod) {
     lod = wantedLod;
@@ -484,9 +484,9 @@ ScenePass::FrameStats ScenePass::lastFrame() const noexcept {
   return impl_->stats;
 }
 
-void ScenePass::draw(platform::World& world, int width, int height) {
+void ScenePass::draw(platform::World& world, int width, int height, const FeedbackFrame* feedback) {
   if (width <= 0 || height <= 0) return;
-  impl_->draw(world);
+  impl_->draw(world, feedback);
 }
 
 }  // namespace render

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/world.h"
+#include "render/feedback_frame.h"
 
 namespace render {
 
@@ -17,7 +18,7 @@ class ScenePass {
   ScenePass& operator=(const ScenePass&) = delete;
 
   [[nodiscard]] bool init(const std::string& assetsDir, std::string* error);
-  void draw(platform::World& world, int width, int height);
+  void draw(platform::World& world, int width, int height, const FeedbackFrame* feedback = nullptr);
 
   // What the last frame asked of GL, for the benchmarks.
   struct FrameStats {

@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/ui_element.h"
 #include "platform/views.h"
+#include "render/feedback_overlay.h"
 #include "render/font_atlas.h"
 #include "render/gl.h"
 #include "render/ui_batch.h"
@@ -143,6 +144,12 @@ ShowState showState(const platform::View& view, double now) {
   return {0.75f + 0.25f * outBack, outQuad};
 }
 
+float easeOutBack(float t) {
+  constexpr float c1 = 1.70158f, c3 = c1 + 1.0f;
+  const float u = t - 1.0f;
+  return 1.0f + c3 * u * u * u + c1 * u * u;
+}
+
 const glm::vec4 kDefaultButton{1.0f, 0.78f, 0.15f, 1.0f};
 const glm::vec4 kButtonText{0.33f, 0.18f, 0.03f, 1.0f};
 const glm::vec4 kShadow{0.0f, 0.0f, 0.0f, 0.35f};
@@ -175,8 +182,9 @@ struct UiPass::Impl {
     if (program != 0) glDeleteProgram(program);
   }
 
-  void build(platform::World& world);
+  void build(platform::World& world, const FeedbackFrame* feedback);
   void panel(const UiItem& item, const ShowState& show);
+  void resultPanel(const UiItem& item, const ShowState& show, const FeedbackFrame& feedback);
   void button(const UiItem& item, const ShowState& show);
   void label(const platform::Label& label, const ShowState& show);
   void pointer(const UiItem& item, const platform::World& world);
@@ -245,32 +253,106 @@ bool UiPass::init(const std::string& assetsDir, std::string* error) {
   return true;
 }
 
-void UiPass::draw(platform::World& world, int width, int height) {
+void UiPass::draw(platform::World& world, int width, int height, const FeedbackFrame* feedback) {
   if (impl_ == nullptr || width <= 0 || height <= 0) return;
   impl_->framebuffer = platform::Vec2(static_cast<float>(width), static_cast<float>(height));
-  impl_->build(world);
+  impl_->build(world, feedback);
   glViewport(0, 0, width, height);
   impl_->submit();
 }
 
-void UiPass::Impl::build(platform::World& world) {
+void UiPass::Impl::build(platform::World& world, const FeedbackFrame* feedback) {
   axisScale = framebuffer / platform::kReferenceScreen;
   sizeScale = std::min(axisScale.x, axisScale.y);
   now = world.time();
   batch.clear();
   items.refresh(world);
+  const OverlayContext context{framebuffer, axisScale, sizeScale};
+  if (feedback != nullptr) {
+    drawWorldPops(batch, font, context, world, *feedback);
+    drawProgressBar(batch, context, feedback->progress);
+  }
   const auto& all = items.items();
+  const UiItem* levelLabel = nullptr;
   for (const UiItem& item : all) {
     if (!item.object->activeInHierarchy()) continue;
     const ShowState show =
         item.animatedBy >= 0 ? showState(*all[static_cast<std::size_t>(item.animatedBy)].view, now)
                              : ShowState{};
-    if (item.view != nullptr) panel(item, show);
+    const bool result = feedback != nullptr && item.view != nullptr &&
+                        (item.object == feedback->winView || item.object == feedback->loseView);
+    // A view the scene gives no panel keeps none.
+    if (result && item.look.shape == UiLookShape::Panel) {
+      resultPanel(item, show, *feedback);
+    } else if (item.view != nullptr) {
+      panel(item, show);
+    }
     if (item.button != nullptr) button(item, show);
-    if (item.label != nullptr) label(*item.label, show);
+    // The level label goes over every view, so a result never hides which level it was.
+    if (item.label != nullptr && feedback != nullptr && item.label == feedback->levelLabel) {
+      levelLabel = &item;
+    } else if (item.label != nullptr) {
+      label(*item.label, show);
+    }
     if (item.element != nullptr) pointer(item, world);
   }
+  if (feedback != nullptr) {
+    if (feedback->result == ResultPanel::Win) drawConfetti(batch, context, feedback->resultAge);
+    if (feedback->muteShown) drawMuteControl(batch, font, context, feedback->muted);
+  }
   saveNotice(world);
+  if (levelLabel != nullptr) label(*levelLabel->label, ShowState{});
+}
+
+void UiPass::Impl::resultPanel(const UiItem& item, const ShowState& show,
+                               const FeedbackFrame& feedback) {
+  const glm::vec4 tint =
+      item.look.shape == UiLookShape::Panel ? item.look.color : glm::vec4(0.1f, 0.1f, 0.1f, 1.0f);
+  // A light wash, so what happened stays in sight around the card.
+  batch.setTransform(framebuffer * 0.5f, 1.0f, show.opacity);
+  batch.rect(platform::Vec2(0.0f), framebuffer,
+             glm::vec4(glm::vec3(tint) * kResultWashShade, kResultWashOpacity));
+  // The card pops in with the view's show; the win card breathes a little while it celebrates.
+  float scale = show.scale;
+  if (item.object == feedback.winView && feedback.resultAge < 1.5f) {
+    scale *= 1.0f + 0.03f * static_cast<float>(std::sin(feedback.resultAge * 12.0f)) *
+                        (1.5f - feedback.resultAge) / 1.5f;
+  }
+  batch.setTransform(framebuffer * 0.5f, scale, show.opacity);
+  const platform::Vec2 centre = platform::Vec2(kResultCard[0], kResultCard[1]) * axisScale;
+  const platform::Vec2 half = platform::Vec2(kResultCard[2], kResultCard[3]) * sizeScale;
+  const float radius = 60.0f * sizeScale;
+  batch.roundedBox(centre + platform::Vec2(0.0f, 16.0f * sizeScale), half, radius, kShadow,
+                   24.0f * sizeScale);
+  batch.roundedBox(centre, half, radius, glm::vec4(glm::vec3(tint) * 0.55f, 0.97f));
+  batch.roundedBox(centre - platform::Vec2(0.0f, 8.0f * sizeScale),
+                   half - platform::Vec2(14.0f * sizeScale), radius * 0.8f,
+                   glm::vec4(glm::mix(glm::vec3(tint), glm::vec3(1.0f), 0.12f), 0.97f));
+  // A ribbon across the top holds the title.
+  batch.roundedBox(platform::Vec2(540.0f, 760.0f) * axisScale,
+                   platform::Vec2(480.0f, 80.0f) * sizeScale, 24.0f * sizeScale,
+                   glm::vec4(glm::vec3(tint) * 0.75f, 1.0f));
+  if (item.object == feedback.loseView && feedback.resultCause[0] != '\0') {
+    const float size = 58.0f * sizeScale;
+    batch.text(font, feedback.resultCause, platform::Vec2(540.0f, 960.0f) * axisScale, size, kWhite,
+               0.08f * size, 0.65f);
+  }
+  if (item.object == feedback.winView) {
+    // Three medals on the card, popping in one after another (all there at once when the
+    // view came up without a show).
+    const float age = feedback.result == ResultPanel::Win ? feedback.resultAge : 10.0f;
+    for (int i = 0; i < 3; ++i) {
+      const float t = std::clamp((age - 0.25f - 0.15f * static_cast<float>(i)) / 0.3f, 0.0f, 1.0f);
+      if (t <= 0.0f) continue;
+      const float r = (i == 1 ? 62.0f : 50.0f) * easeOutBack(t) * sizeScale;
+      const platform::Vec2 at =
+          platform::Vec2(380.0f + 160.0f * static_cast<float>(i), i == 1 ? 950.0f : 975.0f) *
+          axisScale;
+      batch.disc(at + platform::Vec2(0.0f, 0.1f * r), r, kShadow);
+      batch.disc(at, r, glm::vec4(1.0f, 0.8f, 0.15f, 1.0f));
+      batch.ring(at, r * 0.72f, r * 0.1f, glm::vec4(1.0f, 0.95f, 0.6f, 1.0f));
+    }
+  }
 }
 
 void UiPass::Impl::saveNotice(platform::World& world) {

@@ -1,11 +1,12 @@
 // UiPass: draws the user interface over the scene: the views (with their show animation), the
-// level label and other labels, the controls, and the onboarding pointer at its screen position.
-// Text comes from a font atlas baked with stb_truetype.
+// level label and other labels, the controls, and the onboarding pointer at its screen position,
+// with the front end's feedback over them. Text comes from a font atlas baked with stb_truetype.
 #pragma once
 
 #include <string>
 
 #include "platform/world.h"
+#include "render/feedback_frame.h"
 
 namespace render {
 
@@ -17,7 +18,9 @@ class UiPass {
   UiPass& operator=(const UiPass&) = delete;
 
   [[nodiscard]] bool init(const std::string& assetsDir, std::string* error);
-  void draw(platform::World& world, int width, int height);
+  // `feedback`, when given, adds the front end's pop texts, progress bar, result panels,
+  // confetti and mute control (see feedback_overlay.h).
+  void draw(platform::World& world, int width, int height, const FeedbackFrame* feedback = nullptr);
 
  private:
   struct Impl;

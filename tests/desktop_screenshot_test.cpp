@@ -32,6 +32,7 @@
 #include "platform/game_object.h"
 #include "platform/views.h"
 #include "platform/world.h"
+#include "render/feedback_overlay.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wconversion"
@@ -56,9 +57,7 @@ constexpr int kHeight = 960;
 const glm::vec3 kStartTint{0.05f, 0.1f, 0.2f};
 constexpr float kStartOpacity = 0.45f;
 const glm::vec3 kWinTint{0.1f, 0.45f, 0.15f};
-constexpr float kWinOpacity = 0.75f;
 const glm::vec3 kLoseTint{0.55f, 0.08f, 0.08f};
-constexpr float kLoseOpacity = 0.75f;
 // The result views' and the start view's control, in reference pixels (1080 x 1920).
 constexpr float kButtonRect[4] = {290, 1180, 500, 180};
 
@@ -381,6 +380,18 @@ void expectButtonFace(const Picture& p) {
   }
 }
 
+// Points outside a result view's card (and its shadow), where only its wash covers the scene.
+PanelSamples washSamples(const Moment& m) {
+  const RefRect card{render::kResultCard[0] - render::kResultCard[2] - 30.0f,
+                     render::kResultCard[1] - render::kResultCard[3] - 30.0f,
+                     2.0f * render::kResultCard[2] + 60.0f, 2.0f * render::kResultCard[3] + 80.0f};
+  PanelSamples s;
+  for (const auto& pt : panelSamples(m).points) {
+    if (!card.contains(pt.x, pt.y)) s.points.push_back(pt);
+  }
+  return s;
+}
+
 TEST_F(DesktopScreenshot, StartViewTintsTheSceneAndShowsItsPlayControl) {
   ScriptedWorld world(nullptr);
   world.runTo(30);
@@ -395,12 +406,13 @@ TEST_F(DesktopScreenshot, StartViewTintsTheSceneAndShowsItsPlayControl) {
   expectButtonFace(pair.scene);
 }
 
-TEST_F(DesktopScreenshot, WinViewTintsTheLevelAndShowsItsNextControl) {
+TEST_F(DesktopScreenshot, WinViewShowsItsCardOverALightWashWithItsNextControl) {
   ScriptedWorld world(nullptr);
   world.runTo(30);
   const Pair pair = shootPair("win", 30, nullptr, true);
   expectNotBlank(pair.shot);
-  expectPanel(pair.shot, pair.scene, panelSamples(world.moment()), kWinTint, kWinOpacity);
+  expectPanel(pair.shot, pair.scene, washSamples(world.moment()),
+              kWinTint * render::kResultWashShade, render::kResultWashOpacity);
   expectButtonFace(pair.shot);
 }
 
@@ -470,36 +482,56 @@ TEST_F(DesktopScreenshot, PlayShowsTheSceneUntintedWithTheInsectInFlightAndThePo
   EXPECT_GT(letters, 200) << "no level label";
 }
 
-TEST_F(DesktopScreenshot, LoseViewFadesInOverTheSceneWithItsReplayControl) {
+TEST_F(DesktopScreenshot, LoseViewShowsItsCardWithTheCauseOverALightWash) {
   ScriptedWorld world("desktop_hostage_loss.txt");
   const int shown = world.runUntil([](platform::World& w) {
     const auto* lose = w.find("loseView");
     return lose != nullptr && lose->activeInHierarchy();
   });
   ASSERT_LT(shown, 3600) << "the hostage hit did not lose the level";
+  const glm::vec3 wash = kLoseTint * render::kResultWashShade;
 
-  // Half-way through the show animation, the panel is on its way in.
+  // Half-way through the show animation, the wash is on its way in.
   world.runTo(shown + 9);
   const Moment mid = world.moment();
   const Pair during = shootPair("lose-mid", mid.frame, "desktop_hostage_loss.txt");
-  const PanelSamples midSamples = panelSamples(mid);
   std::vector<float> opacities;
-  for (const auto& pt : midSamples.points) {
-    const float o = opacityAt(during.shot.at(pt.x, pt.y), during.scene.at(pt.x, pt.y), kLoseTint);
+  for (const auto& pt : washSamples(mid).points) {
+    const float o = opacityAt(during.shot.at(pt.x, pt.y), during.scene.at(pt.x, pt.y), wash);
     if (o >= -0.5f) opacities.push_back(o);
   }
   ASSERT_GT(opacities.size(), 500u);
   const float midOpacity = median(opacities);
-  EXPECT_GT(midOpacity, 0.1f * kLoseOpacity) << "the lose view's panel is not fading in";
-  EXPECT_LT(midOpacity, 0.92f * kLoseOpacity) << "the lose view showed without its animation";
+  EXPECT_GT(midOpacity, 0.1f * render::kResultWashOpacity) << "the lose view is not fading in";
+  EXPECT_LT(midOpacity, 0.92f * render::kResultWashOpacity)
+      << "the lose view showed without its animation";
 
-  // Once shown: the red panel over the scene, and the replay control.
+  // Once shown: the light wash, so the scene stays in sight; the red card; the cause; the control.
   world.runTo(shown + 60);
   const Moment end = world.moment();
   const Pair after = shootPair("lose", end.frame, "desktop_hostage_loss.txt");
   expectNotBlank(after.shot);
   expectNotBlank(after.scene);
-  expectPanel(after.shot, after.scene, panelSamples(end), kLoseTint, kLoseOpacity);
+  const PanelSamples around = washSamples(end);
+  ASSERT_GT(around.points.size(), 2000u);
+  expectPanel(after.shot, after.scene, around, wash, render::kResultWashOpacity);
+  const float sx = kWidth / 1080.0f, sy = kHeight / 1920.0f;
+  int cardRed = 0, causeWhite = 0, sceneWhite = 0;
+  for (int y = static_cast<int>(1250 * sy); y < static_cast<int>(1400 * sy); y += 3) {
+    for (int x = static_cast<int>(160 * sx); x < static_cast<int>(260 * sx); x += 3) {
+      const Rgb c = after.shot.at(x, y);
+      if (c.r > c.g + 60 && c.r > c.b + 60) ++cardRed;
+    }
+  }
+  for (int y = static_cast<int>(925 * sy); y < static_cast<int>(995 * sy); ++y) {
+    for (int x = static_cast<int>(200 * sx); x < static_cast<int>(880 * sx); ++x) {
+      const Rgb c = after.shot.at(x, y), s = after.scene.at(x, y);
+      if (c.r > 235 && c.g > 235 && c.b > 235) ++causeWhite;
+      if (s.r > 235 && s.g > 235 && s.b > 235) ++sceneWhite;
+    }
+  }
+  EXPECT_GT(cardRed, 100) << "no red card under the title";
+  EXPECT_GT(causeWhite, sceneWhite + 300) << "no line naming the cause on the card";
   expectButtonFace(after.shot);
 }
 

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/presentation/presentation.h"
+#include "app/shared/input_script.h"
+#include "app/shared/script_player.h"
 #include "app/sim/autoplay.h"
 #include "flow/game_types.h"
 #include "platform/spline.h"
@@ -172,5 +175,48 @@ TEST(SteadyFrames, GatheringAndPosingTheSceneAllocatesNothing) {
   EXPECT_EQ(during, 0);
 }
 #endif
+
+// The front ends' feedback allocates nothing either: a won level's events, fed frame by frame
+// through a presentation, each frame settled, advanced and turned into the renderer's feedback.
+TEST(SteadyFrames, PresentingAWonLevelAllocatesNothing) {
+  if (!COUNTING_ALLOCATOR) GTEST_SKIP() << "allocations are not counted in the sanitizer build";
+  game::registerGameTypes();
+  platform::WorldOptions options;
+  options.seed = 1;
+  options.screenSize = platform::Vec2(1080.0f, 1920.0f);
+  options.warn = [](const std::string&) {};
+  platform::World world(options);
+  world.load(platform::loadSceneFile(std::string(ASSETS_DIR) + "/game.json"));
+  const shared::ParsedScript parsed = shared::loadInputScript(
+      std::string(ASSETS_DIR) + "/../tests/scripts/level1_win.txt", options.screenSize);
+  shared::ScriptPlayer player(parsed.script, world);
+  // Up to a moment after the win view shows, before the script's tap on its control.
+  int shownFor = -1;
+  for (int i = 0; i < 3600 && shownFor < 20; ++i) {
+    player.beforeStep();
+    world.step();
+    if (shownFor >= 0 || world.recorder().count("view.show", "winView") > 0) ++shownFor;
+  }
+  ASSERT_EQ(shownFor, 20) << "the script should win the level";
+  const std::vector<platform::Event> events = world.recorder().events();
+  presentation::Presentation p;
+  p.attach(world);
+  render::FeedbackFrame frame;
+  std::size_t next = 0;
+  // The load's frame sets up what the presentation keeps; the frames after it are measured.
+  while (next < events.size() && events[next].frame == 0) p.onEvent(events[next++]);
+  ASSERT_LT(next, events.size());
+  allocations = 0;
+  counting = true;
+  for (std::uint64_t f = 1; f <= world.frame(); ++f) {
+    while (next < events.size() && events[next].frame == f) p.onEvent(events[next++]);
+    p.afterStep();
+    p.advance(1.0 / 60.0);
+    p.fill(frame);
+  }
+  counting = false;
+  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(frame.result, render::ResultPanel::Win) << "the stretch measured must reach the win";
+}
 
 }  // namespace

@@ -36,16 +36,20 @@ int runScreenshot(const Options& o, std::ostream& out, std::ostream& err) {
   platform::WorldOptions w = worldOptions(
       o, platform::Vec2(static_cast<float>(o.width), static_cast<float>(o.height)), err);
   if (o.settings) w.store = std::make_shared<platform::FileIntStore>(*o.settings);
+  // The picture shows the mute control as the settings have it.
+  const bool muted = w.store && w.store->read(kMutedKey).value_or(0) != 0;
   if (!session.start(std::move(w), {}, &error)) {
     err << "insect-desktop: " << error << "\n";
     return kExitFailed;
   }
   for (int frame = 0; frame < *o.frames; ++frame) {
+    // No clock here: the feedback moves on by the game's step, and nothing is held.
     session.step();
+    session.presentation().advance(session.world().deltaTime());
     target.bind();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    session.draw(o.width, o.height);
+    session.draw(o.width, o.height, muted);
   }
   if (!writePng(*o.screenshot, o.width, o.height, target.readRgb(), &error)) {
     err << "insect-desktop: " << error << "\n";

@@ -1,6 +1,8 @@
 // The game in a window: the mouse button's release is the finger lift, the game steps at a fixed
 // 1/60 s against the real clock, and Esc or closing the window quits. Progress and analytics go
-// to the user's data folder.
+// to the user's data folder. The window pauses (no game time passes) while it is out of focus
+// or minimised; sounds play through OpenAL, and the mute control's choice is kept with the
+// settings.
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
@@ -11,9 +13,14 @@
 #include "app/desktop/data_folder.h"
 #include "app/desktop/run.h"
 #include "app/desktop/session.h"
+#include "app/desktop/step_clock.h"
 #include "app/desktop/window.h"
 #include "platform/int_store.h"
+#include "render/feedback_overlay.h"
 #include "render/gl.h"
+#if defined(INSECT_HAVE_AUDIO)
+#include "app/audio/audio_device.h"
+#endif
 
 namespace desktop {
 
@@ -26,7 +33,26 @@ struct WindowState {
   Session* session = nullptr;
   int framebufferWidth = 0;
   int framebufferHeight = 0;
+  bool focused = true;
+  bool minimised = false;
+  bool muted = false;
+  platform::IntStore* store = nullptr;  // where the mute choice is kept, if anywhere
+#if defined(INSECT_HAVE_AUDIO)
+  audio::AudioDevice* audio = nullptr;
+#endif
+  [[nodiscard]] bool paused() const noexcept {
+    return !focused || minimised;
+  }
 };
+
+void applySound(WindowState& state) {
+#if defined(INSECT_HAVE_AUDIO)
+  // A paused window is silent too.
+  if (state.audio != nullptr) state.audio->setMuted(state.muted || state.paused());
+#else
+  (void)state;
+#endif
+}
 
 WindowState& stateOf(GLFWwindow* window) {
   return *static_cast<WindowState*>(glfwGetWindowUserPointer(window));
@@ -43,8 +69,31 @@ void onMouseButton(GLFWwindow* window, int button, int action, int /*mods*/) {
   // The cursor is in screen coordinates; the game's screen is the framebuffer's pixels.
   const double sx = static_cast<double>(state.framebufferWidth) / windowWidth;
   const double sy = static_cast<double>(state.framebufferHeight) / windowHeight;
-  state.session->world().input().pushRelease(
-      platform::Vec2(static_cast<float>(x * sx), static_cast<float>(y * sy)));
+  const platform::Vec2 point(static_cast<float>(x * sx), static_cast<float>(y * sy));
+  const platform::Vec2 framebuffer(static_cast<float>(state.framebufferWidth),
+                                   static_cast<float>(state.framebufferHeight));
+  // The mute control belongs to the front end: its click never reaches the game.
+  if (state.session->presentation().muteControlShown() &&
+      render::onMuteControl(point, framebuffer)) {
+    state.muted = !state.muted;
+    applySound(state);
+    if (state.store != nullptr) state.store->write({{kMutedKey, state.muted ? 1 : 0}});
+    return;
+  }
+  if (state.paused()) return;
+  state.session->world().input().pushRelease(point);
+}
+
+void onFocus(GLFWwindow* window, int focused) {
+  WindowState& state = stateOf(window);
+  state.focused = focused == GLFW_TRUE;
+  applySound(state);
+}
+
+void onIconify(GLFWwindow* window, int iconified) {
+  WindowState& state = stateOf(window);
+  state.minimised = iconified == GLFW_TRUE;
+  applySound(state);
 }
 
 void onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
@@ -110,6 +159,12 @@ int runWindow(const Options& o, std::ostream& /*out*/, std::ostream& err) {
   if (!storage.settings.empty()) {
     w.store = std::make_shared<platform::FileIntStore>(storage.settings);
   }
+  // Kept by the window too: the mute choice is read from and written to the same settings.
+  const std::shared_ptr<platform::IntStore> store = w.store;
+  if (store) {
+    state.store = store.get();
+    state.muted = store->read(kMutedKey).value_or(0) != 0;
+  }
   AnalyticsLog log;
   if (!storage.analytics.empty() && !log.open(storage.analytics, &error)) {
     err << "warning: " << error << "; analytics calls are not logged\n";
@@ -125,35 +180,57 @@ int runWindow(const Options& o, std::ostream& /*out*/, std::ostream& err) {
     return kExitFailed;
   }
 
+#if defined(INSECT_HAVE_AUDIO)
+  audio::AudioDevice audio;
+  if (audio.open(assetsFolder() + "/sounds",
+                 [&err](const std::string& message) { err << "warning: " << message << "\n"; })) {
+    session.presentation().setSoundOutput(&audio);
+  }
+  state.audio = &audio;
+  applySound(state);
+#endif
+
   glfwSetWindowUserPointer(window.handle(), &state);
   glfwSetMouseButtonCallback(window.handle(), onMouseButton);
+  glfwSetWindowFocusCallback(window.handle(), onFocus);
+  glfwSetWindowIconifyCallback(window.handle(), onIconify);
   glfwSetKeyCallback(window.handle(), onKey);
   glfwSetFramebufferSizeCallback(window.handle(), onFramebufferSize);
   glfwSwapInterval(1);
 
-  const double step = session.world().deltaTime();
+  StepClock clock(session.world().deltaTime(), kMaxCatchUp);
   double last = glfwGetTime();
-  double owed = 0.0;
   int frames = 0;
   while (glfwWindowShouldClose(window.handle()) == GLFW_FALSE) {
     glfwPollEvents();
     const double now = glfwGetTime();
-    owed = std::min(owed + (now - last), kMaxCatchUp);
+    const double elapsed = now - last;
     last = now;
-    while (owed >= step) {
+    if (state.paused()) {
+      // No game time passes, and none is owed when the window comes back.
+      (void)clock.advance(elapsed, true, false);
+      glfwWaitEventsTimeout(0.1);
+      if (o.frames && ++frames >= *o.frames) break;
+      continue;
+    }
+    presentation::Presentation& feedback = session.presentation();
+    feedback.advance(elapsed);
+    // A hit-stop holds the world's picture for a moment; the held time is not caught up after.
+    for (int steps = clock.advance(elapsed, false, feedback.holding()); steps > 0; --steps) {
       session.step();
-      owed -= step;
     }
     if (state.framebufferWidth > 0 && state.framebufferHeight > 0) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glViewport(0, 0, state.framebufferWidth, state.framebufferHeight);
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      session.draw(state.framebufferWidth, state.framebufferHeight);
+      session.draw(state.framebufferWidth, state.framebufferHeight, state.muted);
     }
     glfwSwapBuffers(window.handle());
     if (o.frames && ++frames >= *o.frames) break;
   }
+  // The sound device goes before the session: nothing may reach it from the world's end.
+  session.presentation().setSoundOutput(nullptr);
   return kExitOk;
 }
 

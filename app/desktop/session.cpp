@@ -36,6 +36,7 @@ bool Session::start(platform::WorldOptions worldOptions,
                     const std::function<void(platform::World&)>& prepare, std::string* error) {
   world_ = std::make_unique<platform::World>(std::move(worldOptions));
   if (prepare) prepare(*world_);
+  presentation_.attach(*world_);
   // Nothing reads the events back; keeping them would grow without end over a long game.
   world_->recorder().setKeeping(false);
   world_->load(scene_);
@@ -46,6 +47,13 @@ bool Session::start(platform::WorldOptions worldOptions,
 void Session::step() {
   if (player_) player_->beforeStep();
   world_->step();
+  presentation_.afterStep();
+}
+
+void Session::draw(int width, int height, bool muted) {
+  presentation_.fill(feedback_);
+  feedback_.muted = muted;
+  renderer_.draw(*world_, width, height, &feedback_);
 }
 
 std::string assetsFolder() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/desktop/options.h"
+#include "app/presentation/presentation.h"
 #include "app/shared/input_script.h"
 #include "app/shared/script_player.h"
 #include "platform/world.h"
@@ -37,17 +38,26 @@ class Session {
 
   // One frame of the game: the script's due action, then the world's step.
   void step();
-  void draw(int width, int height) { renderer_.draw(*world_, width, height); }
+  // Draws the world with this frame's feedback; `muted` shows on the mute control.
+  void draw(int width, int height, bool muted = false);
 
   [[nodiscard]] platform::World& world() noexcept { return *world_; }
+  // The feedback to the game's events (sounds, shake, panels); it hears the world from the load.
+  [[nodiscard]] presentation::Presentation& presentation() noexcept { return presentation_; }
 
  private:
   std::shared_ptr<const platform::SceneDescription> scene_;
   std::optional<shared::InputScript> script_;
+  // Before the world, so that it outlives the world's recorder it listens to.
+  presentation::Presentation presentation_;
   std::unique_ptr<platform::World> world_;
   std::optional<shared::ScriptPlayer> player_;
   render::Renderer renderer_;
+  render::FeedbackFrame feedback_;
 };
+
+// The mute choice's key among the stored settings; the game's own counters never use it.
+inline constexpr const char* kMutedKey = "Muted";
 
 // The folder of the shipped assets (textures, font): assets/ under the current folder if the
 // scene is there, else the source tree's.

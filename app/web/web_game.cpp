@@ -9,6 +9,7 @@
 #include "app/web/vibration.h"
 #include "flow/game_types.h"
 #include "platform/scene_description.h"
+#include "render/feedback_overlay.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ EM_JS(void, js_first_frame_drawn, (), {
   if (typeof window.insectFirstFrame === "function") window.insectFirstFrame();
 });
 // clang-format on
+
+// The mute choice's key among the stored settings; the game's own counters never use it.
+constexpr const char* kMutedKey = "Muted";
 
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext() {
   EmscriptenWebGLContextAttributes attributes;
@@ -94,7 +98,9 @@ bool WebGame::start(std::string* error) {
 
   platform::WorldOptions worldOptions;
   worldOptions.warn = warn;
-  worldOptions.store = std::make_shared<LocalStorageIntStore>(kStoredIntsKey);
+  store_ = std::make_shared<LocalStorageIntStore>(kStoredIntsKey);
+  muted_ = store_->read(kMutedKey).value_or(0) != 0;
+  worldOptions.store = store_;
   fitScreen();
   worldOptions.screenSize = platform::Vec2(static_cast<float>(width_), static_cast<float>(height_));
   world_ = std::make_unique<platform::World>(std::move(worldOptions));
@@ -106,6 +112,7 @@ bool WebGame::start(std::string* error) {
     hook_ = std::make_unique<TestHook>(*world_);
     setActiveTestHook(hook_.get());
   }
+  presentation_.attach(*world_);
   world_->load(scene);
   js_mark("insect-scene-loaded");
 
@@ -134,8 +141,31 @@ void WebGame::fitScreen() {
 }
 
 void WebGame::release(float x, float y) noexcept {
+  if (releaseForFeedback(x, y)) return;
   if (releaseCount_ == releases_.size()) return;  // more lifts than a hand makes: dropped
   releases_[releaseCount_++] = platform::Vec2(x, y);
+}
+
+// Browsers let a page make sound only from a person's touch: the first lift starts the audio.
+// A lift on the mute control is the front end's and never reaches the game.
+bool WebGame::releaseForFeedback(float x, float y) {
+  if (!audioTried_) {
+    audioTried_ = true;
+    audio_.setMuted(muted_);
+    if (audio_.open(std::string(kAssetsDir) + "/sounds",
+                    [](const std::string& message) { js_console_warn(message.c_str()); })) {
+      presentation_.setSoundOutput(&audio_);
+    }
+  }
+  if (!presentation_.muteControlShown() ||
+      !render::onMuteControl(platform::Vec2(x, y), platform::Vec2(static_cast<float>(width_),
+                                                                  static_cast<float>(height_)))) {
+    return false;
+  }
+  muted_ = !muted_;
+  audio_.setMuted(muted_ || paused_);
+  store_->write({{kMutedKey, muted_ ? 1 : 0}});
+  return true;
 }
 
 void WebGame::setPaused(bool paused) noexcept {
@@ -144,6 +174,8 @@ void WebGame::setPaused(bool paused) noexcept {
   // Lifts made before the pause belong to the moment it interrupted.
   releaseCount_ = 0;
   clock_.restart();
+  // A paused page is silent too.
+  audio_.setMuted(muted_ || paused_);
 }
 
 void WebGame::step() {
@@ -154,6 +186,7 @@ void WebGame::step() {
     --releaseCount_;
   }
   world_->step();
+  presentation_.afterStep();
 }
 
 void WebGame::frame() {
@@ -168,7 +201,7 @@ void WebGame::frame() {
     const int height = height_;
     fitScreen();
     if (firstFrameDrawn_ && width == width_ && height == height_) return;
-    renderer_.draw(*world_, width_, height_);
+    renderer_.draw(*world_, width_, height_, &feedback_);
     if (!firstFrameDrawn_) {
       firstFrameDrawn_ = true;
       js_first_frame_drawn();
@@ -178,11 +211,23 @@ void WebGame::frame() {
   }
   fitScreen();
   const int steps = options_.stepsPerFrame > 0 ? options_.stepsPerFrame : clock_.advance(begin);
-  for (int i = 0; i < steps; ++i) step();
-  renderer_.draw(*world_, width_, height_);
+  if (lastFrameMs_ > 0.0) presentation_.advance(std::min(begin - lastFrameMs_, 250.0) / 1000.0);
+  // A hit-stop holds the world's picture for a moment (not on test pages that set the pace);
+  // the held steps are not caught up after.
+  const bool hold = options_.stepsPerFrame <= 0 && presentation_.holding();
+  for (int i = 0; i < steps && !hold; ++i) step();
+  presentation_.fill(feedback_);
+  feedback_.muted = muted_;
+  renderer_.draw(*world_, width_, height_, &feedback_);
   if (!firstFrameDrawn_) {
     firstFrameDrawn_ = true;
     js_first_frame_drawn();
+  } else if (!soundsPrepared_) {
+    // Decoded once the page shows, so that the first touch only has to start the sound. A
+    // failure is said once, by the first touch's open().
+    soundsPrepared_ = true;
+    std::string ignored;
+    (void)audio_.prepare(std::string(kAssetsDir) + "/sounds", &ignored);
   }
   if (hook_ && lastFrameMs_ > 0.0) {
     hook_->frameDone(emscripten_get_now() - begin, begin - lastFrameMs_);

@@ -11,9 +11,12 @@
 
 #include <emscripten/html5.h>
 
+#include "app/audio/audio_device.h"
+#include "app/presentation/presentation.h"
 #include "app/web/frame_clock.h"
 #include "app/web/page_options.h"
 #include "app/web/test_hook.h"
+#include "platform/int_store.h"
 #include "platform/world.h"
 #include "render/renderer.h"
 
@@ -42,12 +45,29 @@ class WebGame {
   // time passes until it is resumed.
   void setPaused(bool paused) noexcept;
 
+  // For the test hook: whether sound has started, the mute choice, the lose view's cause line.
+  [[nodiscard]] bool audioStarted() const noexcept { return audioTried_ && audio_.isOpen(); }
+  [[nodiscard]] bool muted() const noexcept { return muted_; }
+  [[nodiscard]] const char* loseCause() const noexcept {
+    return presentation::loseCauseText(presentation_.loseCause());
+  }
+
  private:
   void fitScreen();
   void step();
 
+  bool releaseForFeedback(float x, float y);
+
   PageOptions options_;
   FrameClock clock_;
+  // Before the world, so that they outlive the world's recorder they listen to.
+  presentation::Presentation presentation_;
+  render::FeedbackFrame feedback_;
+  audio::AudioDevice audio_;
+  bool audioTried_ = false;
+  bool soundsPrepared_ = false;
+  bool muted_ = false;
+  std::shared_ptr<platform::IntStore> store_;  // the stored settings, the mute choice among them
   std::unique_ptr<platform::World> world_;
   std::unique_ptr<TestHook> hook_;
   render::Renderer renderer_;
