@@ -27,15 +27,15 @@ MeshData tree() {
   MeshData m;
   // Few triangles a piece: a level stands a few hundred of them, and llvmpipe and phones shade
   // their vertices on the CPU or a small GPU.
-  append(m, makeCylinder(6), placed({0.0f, 0.8f, 0.0f}, {0.32f, 1.6f, 0.32f}), 0.0f);
-  const MeshData blob = makeSphere(5, 9);
+  append(m, makeCylinder(5), placed({0.0f, 0.8f, 0.0f}, {0.32f, 1.6f, 0.32f}), 0.0f);
+  const MeshData blob = makeSphere(4, 8);
   append(m, blob, placed({0.0f, 2.35f, 0.0f}, {2.3f, 1.9f, 2.3f}), 1.0f);
   append(m, blob, placed({-0.25f, 3.3f, -0.1f}, {1.5f, 1.5f, 1.5f}), 1.0f);
   return m;
 }
 
 MeshData rock() {
-  MeshData m = makeSphere(4, 7);
+  MeshData m = makeSphere(3, 6);
   // A lumpy, flattened stone: each vertex pushed in or out by a fixed pattern around it.
   for (Vertex& v : m.vertices) {
     const glm::vec3 n = glm::normalize(v.normal);
@@ -49,9 +49,8 @@ MeshData rock() {
 
 MeshData bush() {
   MeshData m;
-  const MeshData blob = makeSphere(4, 8);
-  append(m, blob, placed({0.0f, 0.42f, 0.0f}, {1.1f, 0.9f, 1.1f}), 1.0f);
-  append(m, blob, placed({0.45f, 0.3f, 0.15f}, {0.75f, 0.6f, 0.75f}), 1.0f);
+  append(m, makeSphere(4, 8), placed({0.0f, 0.42f, 0.0f}, {1.1f, 0.9f, 1.1f}), 1.0f);
+  append(m, makeSphere(3, 6), placed({0.45f, 0.3f, 0.15f}, {0.75f, 0.6f, 0.75f}), 1.0f);
   return m;
 }
 

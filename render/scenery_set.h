@@ -30,7 +30,7 @@ struct ScenerySet {
 // Scenery this far behind the camera's place along the road, or farther ahead, is not drawn
 // (it is out of sight, or lost in the fog).
 inline constexpr float kSceneryBehind = 20.0f;
-inline constexpr float kSceneryAhead = 130.0f;
+inline constexpr float kSceneryAhead = 110.0f;
 
 [[nodiscard]] SceneryPlan planScenery(platform::World& world, platform::Spline& road,
                                       const Look& look, float leadIn,

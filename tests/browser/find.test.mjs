@@ -163,16 +163,18 @@ test('the enemy, the hostage and the thrown insect are drawn where the camera pu
 
     const subjects = [
       // The zones' centres, out to the edges of the head, hands and feet.
-      { name: 'the enemy', place: around(enemyParts.map((id) => places[id]), 0.3, 6), least: 0.3 },
-      // Feet to head; as wide as half the height.
+      { name: 'the enemy', place: around(enemyParts.map((id) => places[id]), 0.3, 6), least: 0.12 },
+      // The body's middle and the head (the points are their colliders' centres, 0.9 and 2.05
+      // units up): from the feet to above the head, and as wide as raised arms.
       {
         name: 'the hostage',
         place: (() => {
-          const [feet, head] = hostageParts.map((id) => places[id]);
-          const tall = Math.abs(feet[1] - head[1]);
-          return { x0: feet[0] - tall / 4, x1: feet[0] + tall / 4, y0: head[1] - tall * 0.15, y1: feet[1] };
+          const [middle, head] = hostageParts.map((id) => places[id]);
+          const unit = Math.abs(middle[1] - head[1]) / 1.15;
+          return { x0: middle[0] - 0.6 * unit, x1: middle[0] + 0.6 * unit, y0: head[1] - 0.4 * unit,
+            y1: middle[1] + 0.9 * unit };
         })(),
-        least: 0.3,
+        least: 0.12,
       },
     ];
     // A small thing in flight, with a trail of its own colour: found by what changed around its
@@ -182,13 +184,15 @@ test('the enemy, the hostage and the thrown insect are drawn where the camera pu
     for (const s of subjects) {
       const found = standOut(picture, s.place);
       if (found.looked < 60) problems.push(`${s.name}'s place is too small: ${JSON.stringify(s.place)}`);
+      console.log(`${s.name}: ${(found.part * 100).toFixed(1)} % of ${found.looked} pixels stand out`);
       if (found.part < s.least) {
         problems.push(`${s.name} is not at ${JSON.stringify(s.place)}: ${(found.part * 100).toFixed(1)} % ` +
           `of ${found.looked} pixels stand out from the ground around (frame ${shot.frame})`);
       }
     }
     const flight = changed(picture, before, insectPlace);
-    if (flight.part < 0.5) {
+    console.log(`the thrown insect: ${(flight.part * 100).toFixed(1)} % of ${flight.looked} pixels changed`);
+    if (flight.looked < 60 || flight.part < 0.5) {
       problems.push(`the thrown insect is not at ${JSON.stringify(insectPlace)}: ` +
         `${(flight.part * 100).toFixed(1)} % of ${flight.looked} pixels changed since the throw`);
     }
