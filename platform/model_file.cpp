@@ -1,10 +1,11 @@
 #include "platform/model_file.h"
 
+#include "platform/read_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fstream>  // tiny_gltf.h needs it; its file functions are not used here
 #include <map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -573,14 +574,13 @@ bool readModel(std::span<const std::uint8_t> bytes, const std::string& name, Mod
 }
 
 bool readModelFile(const std::string& path, ModelData& out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (readWholeFile(path, text) != ReadFile::Done) {
     out = ModelData{};
     if (error != nullptr) *error = path + ": the model file is missing or cannot be read";
     return false;
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
   return readModel(bytes, path, out, error);
 }
 

@@ -4,6 +4,11 @@
 
 namespace platform {
 
+namespace {
+// Samples a curve makes room for at least: a walker's lap of a dozen points at 10 pieces each.
+constexpr std::size_t kRoomForSamples = 128;
+}  // namespace
+
 Vec3 PathCurve::catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) noexcept {
   const float t2 = t * t;
   const float t3 = t2 * t;
@@ -25,6 +30,14 @@ void PathCurve::rebuild(const std::vector<Vec3>& points, PathType type, int reso
   cumulative_.clear();
   const int pieces = std::max(1, resolution);
   if (points.empty()) return;
+  // Sized for the path in one go, with room to spare: a curve that is rebuilt for the next path
+  // (tweens reuse theirs) then seldom has to grow.
+  const std::size_t curved = (points.size() - 1) * static_cast<std::size_t>(pieces) + 1;
+  const std::size_t needed = type == PathType::Linear ? points.size() : curved;
+  if (samples_.capacity() < needed) {
+    samples_.reserve(std::max<std::size_t>(needed, kRoomForSamples));
+    cumulative_.reserve(std::max<std::size_t>(needed, kRoomForSamples));
+  }
   samples_.push_back(points[0]);
   switch (type) {
     case PathType::Linear:

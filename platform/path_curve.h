@@ -17,6 +17,11 @@ class PathCurve {
   // `resolution` is the number of pieces each curved segment is cut into.
   PathCurve(const std::vector<Vec3>& points, PathType type, int resolution);
   PathCurve() = default;
+  // Makes room for this many samples.
+  void reserve(std::size_t samples) {
+    samples_.reserve(samples);
+    cumulative_.reserve(samples);
+  }
   // Makes this the path through other points, reusing the storage it has.
   void rebuild(const std::vector<Vec3>& points, PathType type, int resolution);
 

@@ -157,6 +157,7 @@ class PairSet {
     }
   }
   void clear() { slots_.clear(); }
+  void reserve(std::size_t pairs) { slots_.reserve(2 * pairs); }
   [[nodiscard]] bool contains(const PairKey& key) const noexcept {
     if (slots_.empty()) return false;
     for (std::size_t at = slotOf(key);; at = (at + 1) & mask_) {
@@ -222,6 +223,20 @@ struct Physics::State {
     std::uint32_t next;
   };
   static constexpr std::uint32_t kNoItem = 0xFFFFFFFFu;
+
+  // Room for a busy level up front: colliders that appear during play (a start object, a spawn)
+  // and the pair search's lists then seldom grow in a frame.
+  State() {
+    colliders.reserve(512);
+    candidates.reserve(512);
+    extents.reserve(512);
+    big.reserve(64);
+    cellItems.reserve(2048);
+    bucketHeads.reserve(2048);
+    overlappingNow.reserve(1024);
+    deliveries.reserve(256);
+    overlapping.reserve(1024);
+  }
 
   // In registration order, so the serials ascend along the list.
   std::vector<Entry> colliders;
@@ -541,6 +556,13 @@ void Physics::addCollider(Collider& collider) {
   // A new collider sweeps from where it appeared.
   e.previousCenter = collider.worldVolume().center;
   s.colliders.push_back(std::move(e));
+  // The step's work lists are sized here (a load, a spawn), not in the steps that follow.
+  const std::size_t n = s.colliders.size();
+  reserveFor(s.big, n);
+  reserveFor(s.candidates, n);
+  reserveFor(s.extents, n);
+  reserveFor(s.overlappingNow, 2 * n);
+  reserveFor(s.deliveries, n);
 }
 
 void Physics::removeCollider(Collider& collider) {

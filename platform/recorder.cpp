@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -65,14 +67,34 @@ std::size_t Recorder::count(std::string_view name, std::string_view object) cons
 }
 
 std::string traceLine(const Event& event) {
-  nlohmann::ordered_json line;
+  // The keys in this order, then the payload's: the line is written by hand, as an ordered JSON
+  // object would write it, because an ordered object type would be a second copy of the JSON
+  // library in the web page. A payload key that repeats one of the first keys takes its place.
+  std::vector<std::pair<std::string, nlohmann::json>> keys;
   // Times are printed rounded to the microsecond so that traces compare byte for byte.
-  line["t"] = std::round(event.time * 1e6) / 1e6;
-  line["frame"] = event.frame;
-  line["event"] = event.name;
-  if (!event.object.empty()) line["object"] = event.object;
-  for (auto it = event.data.begin(); it != event.data.end(); ++it) line[it.key()] = it.value();
-  return line.dump();
+  keys.emplace_back("t", std::round(event.time * 1e6) / 1e6);
+  keys.emplace_back("frame", event.frame);
+  keys.emplace_back("event", event.name);
+  if (!event.object.empty()) keys.emplace_back("object", event.object);
+  const std::size_t first = keys.size();
+  for (auto it = event.data.begin(); it != event.data.end(); ++it) {
+    bool replaced = false;
+    for (std::size_t i = 0; i < first && !replaced; ++i) {
+      if (keys[i].first == it.key()) {
+        keys[i].second = it.value();
+        replaced = true;
+      }
+    }
+    if (!replaced) keys.emplace_back(it.key(), it.value());
+  }
+  std::string line = "{";
+  for (const auto& [key, value] : keys) {
+    if (line.size() > 1) line += ',';
+    line += nlohmann::json(key).dump();
+    line += ':';
+    line += value.dump();
+  }
+  return line + "}";
 }
 
 }  // namespace platform

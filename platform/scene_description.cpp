@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/json_text.h"
 #include "platform/load_context.h"
 #include "platform/read_file.h"
 #include "platform/type_registry.h"
@@ -258,7 +259,7 @@ std::shared_ptr<const SceneDescription> parseScene(std::string_view text, const 
   }
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(text.begin(), text.end());
+    j = parseJsonText(text, true);
   } catch (const nlohmann::json::parse_error& e) {
     throw SceneError({file + ": " + lineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) +
                       ": not valid JSON (" + e.what() + ")"});

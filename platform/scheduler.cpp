@@ -25,6 +25,13 @@ std::string methodText(const Component& target, const MethodInfo& method) {
 }
 }  // namespace
 
+Scheduler::Scheduler() {
+  // Room for a busy level's sequences and calls up front, so that play does not grow the lists.
+  entries_.reserve(256);
+  dueIds_.reserve(256);
+  ended_.reserve(64);
+}
+
 Scheduler::~Scheduler() {
   clear();
 }

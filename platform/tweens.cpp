@@ -10,11 +10,26 @@ namespace platform {
 
 namespace {
 constexpr double kTimeSlack = 1e-7;
+// Path tweens' curves made up front: the walkers of a level and their laps.
+constexpr int kSpareCurves = 16;
+constexpr std::size_t kCurveSamples = 128;
 
 nlohmann::json vec(Vec3 v) {
   return nlohmann::json::array({v.x, v.y, v.z});
 }
 }  // namespace
+
+Tweens::Tweens(Recorder& recorder) : recorder_(&recorder) {
+  // Room for a busy level's tweens up front, so that play does not grow the lists.
+  tweens_.reserve(256);
+  added_.reserve(64);
+  spareCurves_.reserve(64);
+  pathPoints_.reserve(64);
+  for (int i = 0; i < kSpareCurves; ++i) {
+    spareCurves_.push_back(std::make_unique<PathCurve>());
+    spareCurves_.back()->reserve(kCurveSamples);
+  }
+}
 
 float applyEase(Ease ease, float t) noexcept {
   switch (ease) {

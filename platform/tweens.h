@@ -39,7 +39,7 @@ class Tweens {
   using Callback = InlineFunction;
   static constexpr float kMinLookAhead = 0.0001f;
 
-  explicit Tweens(Recorder& recorder) : recorder_(&recorder) {}
+  explicit Tweens(Recorder& recorder);
 
   void setClock(double now) noexcept { now_ = now; }
 

@@ -47,9 +47,9 @@ void Button::press() {
   world().recorder().record("control.press", gameObject().id(), [&] {
     return nlohmann::json{{"name", name}};
   });
-  // Copy: a press may reload or deactivate things.
-  const std::vector<Call> calls = onPress;
-  for (const auto& c : calls) c.invoke();
+  // Not copied: a press may reload the scene or deactivate things, but a reload waits for the end
+  // of the frame, and nothing changes a control's calls while the scene lives.
+  for (std::size_t i = 0; i < onPress.size(); ++i) onPress[i].invoke();
 }
 
 void dispatchControls(World& world) {

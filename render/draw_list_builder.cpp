@@ -19,6 +19,7 @@
 #include "render/feedback_scene.h"
 #include "render/hit_flinch.h"
 #include "render/path_ribbon.h"
+#include "render/scene_style.h"
 
 namespace render {
 
@@ -43,6 +44,7 @@ const std::string kEnemyTag{game::tags::kEnemy};
 // A character model's bounds for culling: a sphere this big around its middle.
 constexpr float kCharacterCullRadius = 1.8f;
 constexpr float kCharacterMiddle = 1.0f;
+constexpr float kCharacterDrawDistance = 0.7f * style::kFogEnd;
 // A hostage's call for help floats this high over its feet, this big.
 constexpr float kBubbleHeight = 2.45f;
 constexpr glm::vec2 kBubbleSize{1.3f, 0.81f};
@@ -644,6 +646,8 @@ void DrawListBuilder::gatherModels(double now, const glm::mat4& viewProjection, 
     const glm::vec3 middle = glm::vec3(m.world * glm::vec4(0.0f, kCharacterMiddle, 0.0f, 1.0f));
     const float scale = glm::length(glm::vec3(m.world[1]));
     if (!sphereInView(viewProjection, middle, kCharacterCullRadius * scale)) continue;
+    // Far down the road a figure is a few pixels of fog: not worth its draw.
+    if (glm::distance(middle, cameraPosition_) > kCharacterDrawDistance) continue;
     poseModel(m, now);
     m.drawn = true;
 

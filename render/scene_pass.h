@@ -1,6 +1,7 @@
 // ScenePass: draws the 3D scene through the world's main camera: every active object with a look
-// (boxes, spheres, capsules, cylinders, planes, the path) with simple lighting, the enemies'
-// faces as camera-facing sprites, dissolving zones, particles and ragdoll flinches.
+// (boxes, spheres, capsules, cylinders, planes, the path, models) with simple lighting, the
+// characters' models skinned on the GPU, the enemies' faces as camera-facing sprites, dissolving
+// zones, particles and ragdoll flinches.
 #pragma once
 
 #include <string>

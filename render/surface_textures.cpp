@@ -1,8 +1,11 @@
 #include "render/surface_textures.h"
 
-#include <iostream>
+#include <cstdio>
+#include <string>
 
 #include <stb/stb_image.h>
+
+#include "platform/read_file.h"
 
 namespace render {
 
@@ -11,11 +14,17 @@ GLuint repeatingTexture(const std::string& path) {
   int width = 0;
   int height = 0;
   int channels = 0;
-  unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+  // Read through platform::readWholeFile, which the web page serves from its asset pack.
+  std::string bytes;
+  const bool read = platform::readWholeFile(path, bytes) == platform::ReadFile::Done;
+  unsigned char* pixels =
+      read ? stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                   static_cast<int>(bytes.size()), &width, &height, &channels, 4)
+           : nullptr;
   const unsigned char grey[4] = {128, 128, 128, 255};
   if (pixels == nullptr) {
-    std::cerr << "renderer: cannot read the surface texture " << path << ": "
-              << stbi_failure_reason() << "; drawn plain\n";
+    std::fprintf(stderr, "renderer: cannot read the surface texture %s: %s; drawn plain\n",
+                 path.c_str(), read ? stbi_failure_reason() : "cannot be read");
     width = height = 1;
   }
   GLuint texture = 0;

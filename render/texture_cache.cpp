@@ -1,8 +1,11 @@
 #include "render/texture_cache.h"
 
 #include <cstdio>
+#include <string>
 
 #include <stb/stb_image.h>
+
+#include "platform/read_file.h"
 
 namespace render {
 
@@ -38,10 +41,20 @@ GLuint TextureCache::load(const std::string& file) {
   int width = 0;
   int height = 0;
   int channels = 0;
-  unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+  // Read through platform::readWholeFile, which the web page serves from its asset pack.
+  std::string bytes;
+  const platform::ReadFile read = platform::readWholeFile(path, bytes);
+  unsigned char* pixels =
+      read != platform::ReadFile::Done
+          ? nullptr
+          : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                  static_cast<int>(bytes.size()), &width, &height, &channels, 4);
   if (pixels == nullptr) {
+    const char* why = read == platform::ReadFile::CannotOpen   ? "cannot be opened"
+                      : read == platform::ReadFile::CannotRead ? "cannot be read"
+                                                               : stbi_failure_reason();
     std::fprintf(stderr, "renderer: cannot read the picture %s: %s; it is drawn as nothing\n",
-                 path.c_str(), stbi_failure_reason());
+                 path.c_str(), why);
     return clearTexture();
   }
   GLuint texture = 0;

@@ -268,6 +268,23 @@ TEST_F(SimBinary, ABinaryOrASceneFileAsInputIsRefusedInAFewEscapedLines) {
   }
 }
 
+TEST_F(SimBinary, ACallWinsALevelWithoutAThrow) {
+  const Result r = run("--scene '" + scene("sim_tiny.json") + "' --input '" +
+                       scriptPath("sim_call_then_lose.txt") + "' --trace t.jsonl");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "level 1 (index 0): won at 1.98 s, 0 throws, 0 enemies killed\n"
+            "level 2 (index 1): lost at 6.50 s, 0 throws, 0 enemies killed\n"
+            "totals: 2 levels, 1 won, 1 lost, 16.50 s simulated, 0 throws, 0 enemies killed\n");
+  // The call is in the trace as the scene's own calls are, and no insect flew.
+  const std::string trace = readFile(dir / "t.jsonl");
+  EXPECT_NE(trace.find("{\"t\":1.983333,\"frame\":119,\"event\":\"call\",\"object\":\"levels\","
+                       "\"call\":\"LevelManager.Loadlevel\"}"),
+            std::string::npos);
+  EXPECT_EQ(trace.find("\"event\":\"spawn\""), std::string::npos);
+}
+
 TEST_F(SimBinary, ATraceThatCannotBeWrittenInFullExitsWith1) {
   const Result r = run(tinyRun() + " --quiet --trace /dev/full");
   EXPECT_EQ(r.code, 1);

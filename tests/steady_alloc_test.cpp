@@ -176,6 +176,54 @@ TEST(SteadyFrames, GatheringAndPosingTheSceneAllocatesNothing) {
 }
 #endif
 
+// Whole levels of the shipped scene as the bot plays them. What a game component makes when a
+// throw or a hit happens (the insect spawned, an enemy's face sprite and debris) still
+// allocates, so frames that load a level, spawn, or land a hit are left out; every other frame
+// (running, stops, charges, insect walks, control presses, views, sequences, delayed calls,
+// physics and every tween) must allocate nothing.
+TEST(SteadyFrames, WholeShippedLevelsAllocateNothingBesidesLoadsSpawnsAndHits) {
+  if (!COUNTING_ALLOCATOR) GTEST_SKIP() << "allocations are not counted in the sanitizer build";
+  game::registerGameTypes();
+  platform::WorldOptions options;
+  options.warn = [](const std::string&) {};
+  options.seed = 5;
+  platform::World world(options);
+  world.recorder().setKeeping(false);
+  bool excepted = false;
+  int hits = 0;
+  world.recorder().addSink(
+      [&](const platform::Event& e) {
+        excepted = true;
+        if (e.name == "ragdoll.hit") ++hits;
+      },
+      {"scene.load", "spawn", "ragdoll.hit", "ragdoll.refused", "dissolve", "sprite.set"});
+  int results = 0;
+  world.analytics().addSink([&](const platform::Analytics::Call& c) {
+    if (c.name == "game_finished") ++results;
+  });
+  world.load(platform::loadSceneFile(std::string(ASSETS_DIR) + "/game.json"));
+  sim::Autoplay bot(world, 5);
+  constexpr int kLevels = 6;
+  long measured = 0;
+  long allocating = 0;
+  std::string first;
+  while (results < kLevels && world.time() < 1800.0) {
+    bot.beforeStep();
+    excepted = false;
+    const long n = allocationsDuring(world, 1);
+    if (excepted) continue;
+    ++measured;
+    if (n == 0) continue;
+    if (++allocating <= 5) {
+      first += " frame " + std::to_string(world.frame()) + ": " + std::to_string(n) + ";";
+    }
+  }
+  ASSERT_EQ(results, kLevels) << "the bot should finish the levels measured";
+  EXPECT_GT(hits, 20) << "the levels measured must include hits";
+  EXPECT_GT(measured, 5000);
+  EXPECT_EQ(allocating, 0) << allocating << " of " << measured << " frames allocate:" << first;
+}
+
 // The front ends' feedback allocates nothing either: a won level's events, fed frame by frame
 // through a presentation, each frame settled, advanced and turned into the renderer's feedback.
 TEST(SteadyFrames, PresentingAWonLevelAllocatesNothing) {

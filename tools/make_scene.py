@@ -99,7 +99,7 @@ def look(shape, color, **extra):
 
 
 # The models drawn in place of the looks' shapes (tools/make_models.py; docs/models.md).
-INSECT_SWARM = {"particleModel": "models/insect_swarm.glb", "particleScale": 0.5}
+INSECT_SWARM = {"particleModel": "models/insect_swarm.glb", "particleScale": 0.4}
 
 
 def insects_effect(oid, pos, active=False, rate=40.0):

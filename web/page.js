@@ -228,6 +228,18 @@
     loader.async = true;
     loader.onload = () => { received["insect-web.js"] = site["insect-web.js"] ? site["insect-web.js"].bytes : 0; };
     loader.onerror = () => showProblem(cannotDownload);
+    // Creating the WebGL context blocks the page for a third of a second on some machines, so it
+    // starts as soon as the loader has asked for the code and the data (its first run
+    // dependency), while they download and compile. The game asks for the same attributes and
+    // gets this context.
+    let contextStarted = false;
+    Module.monitorRunDependencies = () => {
+      if (contextStarted) return;
+      contextStarted = true;
+      setTimeout(() => {
+        if (!stopped) canvas.getContext("webgl2", { alpha: false, depth: true, stencil: false, antialias: true });
+      }, 0);
+    };
     document.body.appendChild(loader);
     requestAnimationFrame(watchProgress);
   }

@@ -1,5 +1,7 @@
 #include "app/audio/sound_clip.h"
 
+#include "platform/read_file.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,15 +98,10 @@ bool loadSound(const std::string& folder, const std::string& stem, SoundClip& ou
                std::string* error) {
   for (const char* extension : {".ogg", ".wav"}) {
     const std::string path = folder + "/" + stem + extension;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) continue;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[8192];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-      bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    std::fclose(file);
+    // Through the platform's reader, which on the page reads the downloaded asset pack.
+    std::string text;
+    if (platform::readWholeFile(path, text) != platform::ReadFile::Done) continue;
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     return decodeSound(bytes, path, out, error);
   }
   return fail(error, folder + "/" + stem + ".ogg (or .wav) is missing");

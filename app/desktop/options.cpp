@@ -102,11 +102,13 @@ std::string usageText() {
 
   insect-desktop [options]                              play in a window
   insect-desktop --screenshot FILE --frames N [options] render N frames off screen, save a PNG
+  insect-desktop --map LEVEL FILE [--scene FILE]        a level drawn from above, labelled, as a
+                                                        PNG (see docs/levels.md)
 
 Options:
   --screenshot FILE  save the last of the --frames frames as a PNG, with no window on screen
   --frames N         frames to render (1 to 1000000); in a window, close it after N frames
-  --input FILE       an input script of taps and control presses (see docs/sim.md); its taps
+  --input FILE       an input script of taps, presses and calls (see docs/sim.md); its taps
                      are pixels of the --screen size
   --scene FILE       the scene to play (default: assets/game.json)
   --settings FILE    where the completed levels are stored (default: settings.json in the data

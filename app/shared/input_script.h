@@ -2,7 +2,7 @@
 // action a line:
 //   1.25 tap 540 960                   lift a finger at pixel (540, 960) at 1.25 s
 //   0.5 press play                     press the control named "play" (at its centre)
-//   3 call levels LevelManager.Loadlevel true   call a registered method by name, no finger
+//   3 call levels LevelManager.Loadlevel false  call a registered method by name, no finger
 //   # a comment; blank lines are ignored
 // A script is read whole before a run starts, and every bad line is refused with its number.
 #pragma once

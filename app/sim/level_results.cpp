@@ -8,7 +8,9 @@ namespace sim {
 
 void LevelResults::attach(platform::World& world) {
   world_ = &world;
-  world.recorder().addSink([this](const platform::Event& e) { onEvent(e); });
+  // Only the events it reads: the others are never built for it.
+  world.recorder().addSink([this](const platform::Event& e) { onEvent(e); },
+                           {"scene.load", "spawn", "analytics.finish"});
 }
 
 void LevelResults::onEvent(const platform::Event& event) {

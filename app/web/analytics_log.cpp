@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/web/browser_storage.h"
+#include "platform/json_text.h"
 
 namespace {
 
@@ -40,11 +41,11 @@ void logAnalytics(const platform::Analytics::Call& call) {
 
   nlohmann::json log = nlohmann::json::array();
   if (const StorageRead stored = storageRead(kAnalyticsKey); stored.value) {
-    nlohmann::json parsed = nlohmann::json::parse(*stored.value, nullptr, false);
+    nlohmann::json parsed = platform::parseJsonText(*stored.value, false);
     // A damaged log is started afresh: it is a record, not the player's progress.
     if (parsed.is_array()) log = std::move(parsed);
   }
-  log.push_back(nlohmann::json::parse(entry));
+  log.push_back(platform::parseJsonText(entry, true));
   while (log.size() > static_cast<std::size_t>(kAnalyticsKept)) log.erase(log.begin());
   storageWrite(kAnalyticsKey, log.dump());
 }

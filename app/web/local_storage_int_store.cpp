@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/web/browser_storage.h"
+#include "platform/json_text.h"
 
 namespace web {
 
@@ -10,7 +11,7 @@ LocalStorageIntStore::LocalStorageIntStore(std::string storageKey, Warn warn)
     : storageKey_(std::move(storageKey)), warn_(std::move(warn)) {
   const StorageRead stored = storageRead(storageKey_);
   if (!stored.value) return;
-  const nlohmann::json parsed = nlohmann::json::parse(*stored.value, nullptr, false);
+  const nlohmann::json parsed = platform::parseJsonText(*stored.value, false);
   bool sound = parsed.is_object();
   if (sound) {
     for (const auto& [key, value] : parsed.items()) sound = sound && value.is_number_integer();

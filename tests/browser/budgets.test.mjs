@@ -1,6 +1,9 @@
-// The download and start-up budgets of the page (docs/performance.md): everything the page
-// loads at most 2 MB, 700 KB gzip; the first frame drawn at most 1.5 s after navigation. The
-// frame times during play are measured and reported, not judged: software WebGL is no phone.
+// The download and start-up budgets of the page (docs/performance.md): the game's code (the wasm
+// and emscripten's loader) at most 200 KB gzip, everything the page loads at most 450 KB gzip
+// (room for the models, sounds and levels to come) and 2 MB raw; the first frame drawn at most
+// 0.5 s after navigation, on the quickest of a few fresh starts (a start on a busy machine waits
+// for the machine, not for the page). The frame times during play are measured and reported, not
+// judged: software WebGL is no phone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import zlib from 'node:zlib';
@@ -8,7 +11,8 @@ import zlib from 'node:zlib';
 import { launch, siteUrl } from './lib/browser.mjs';
 import { Game } from './lib/game.mjs';
 
-const budget = { bytes: 2000000, gzipBytes: 700000, firstFrameMs: 1500 };
+const budget = { bytes: 2000000, gzipBytes: 450000, codeGzipBytes: 200000, firstFrameMs: 500 };
+const starts = 5;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -18,9 +22,23 @@ const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
 };
+const gzipSize = (body) => zlib.gzipSync(body, { level: 9 }).length;
+// The game's code: the WebAssembly module and the loader emscripten writes beside it (the page's
+// own scripts are counted in the site's total).
+const isCode = (url) => url.endsWith('.wasm') || /\/insect-web[^/]*\.js$/.test(url);
 
-test('the page downloads within budget, draws its first frame in time, and works offline', { timeout: 60000 }, async (t) => {
+// The start-up's steps, as the game marks them on the page's timeline.
+const steps = ['start', 'scene-parsed', 'context-created', 'scene-loaded', 'renderer-ready',
+  'first-frame'];
+async function startMarks(page) {
+  return page.evaluate((names) => names.map(
+    (name) => performance.getEntriesByName(`insect-${name}`)[0]?.startTime ?? NaN), steps);
+}
+const describeMarks = (marks) => steps.map((name, i) => `${name} ${marks[i].toFixed(0)}`).join(', ');
+
+test('the page downloads within budget, draws its first frame in time, and works offline', { timeout: 90000 }, async (t) => {
   const browser = await launch();
+  const firstFrames = [];
   try {
     const { page } = browser;
     const responses = [];
@@ -34,30 +52,31 @@ test('the page downloads within budget, draws its first frame in time, and works
     const files = [];
     for (const response of responses) {
       const body = await response.body();
-      files.push({ url: new URL(response.url()).pathname, bytes: body.length,
-        gzipBytes: zlib.gzipSync(body, { level: 9 }).length });
+      files.push({ url: new URL(response.url()).pathname, bytes: body.length, gzipBytes: gzipSize(body) });
     }
-    const total = files.reduce((sum, f) => sum + f.bytes, 0);
-    const gzipTotal = files.reduce((sum, f) => sum + f.gzipBytes, 0);
+    const sum = (list, key) => list.reduce((total, f) => total + f[key], 0);
+    const total = sum(files, 'bytes');
+    const gzipTotal = sum(files, 'gzipBytes');
+    const code = files.filter((f) => isCode(f.url));
+    const codeGzip = sum(code, 'gzipBytes');
     for (const f of files) t.diagnostic(`${f.url}: ${f.bytes} bytes, ${f.gzipBytes} gzip`);
-    t.diagnostic(`download: ${total} bytes, ${gzipTotal} gzip (-9)`);
-    assert.ok(files.some((f) => f.url.endsWith('.wasm')) && files.some((f) => f.url.endsWith('.data')));
+    t.diagnostic(`site: ${total} bytes, ${gzipTotal} gzip (-9); code (${code.map((f) => f.url).join(' + ')}): ` +
+      `${sum(code, 'bytes')} bytes, ${codeGzip} gzip`);
+    assert.ok(code.some((f) => f.url.endsWith('.wasm')) && code.some((f) => f.url.endsWith('.js')),
+      'the wasm and its loader are among the downloads');
+    assert.ok(files.some((f) => f.url.endsWith('.data')));
     assert.deepEqual(foreign, [], 'the page loads nothing from elsewhere: it works offline');
+    assert.ok(codeGzip <= budget.codeGzipBytes, `the code is ${codeGzip} bytes gzip`);
     assert.ok(total <= budget.bytes, `${total} bytes`);
     assert.ok(gzipTotal <= budget.gzipBytes, `${gzipTotal} bytes gzip`);
 
-    // The start-up's steps, as the game marks them on the page's timeline.
-    const steps = ['start', 'scene-parsed', 'context-created', 'scene-loaded', 'renderer-ready',
-      'first-frame'];
-    const marks = await page.evaluate((names) => names.map(
-      (name) => performance.getEntriesByName(`insect-${name}`)[0]?.startTime ?? NaN), steps);
+    const marks = await startMarks(page);
+    assert.ok(marks.every((m) => m > 0), `every start-up step is marked: ${describeMarks(marks)}`);
     const downloaded = await page.evaluate(
       () => Math.max(...performance.getEntriesByType('resource').map((e) => e.responseEnd)));
-    const firstFrame = marks[steps.length - 1];
-    t.diagnostic(`first frame: ${firstFrame.toFixed(0)} ms after navigation (downloads done at ` +
-      `${downloaded.toFixed(0)} ms; ` +
-      steps.map((name, i) => `${name} ${marks[i].toFixed(0)}`).join(', ') + ')');
-    assert.ok(firstFrame <= budget.firstFrameMs, `first frame after ${firstFrame} ms`);
+    t.diagnostic(`start 1: first frame ${marks[steps.length - 1].toFixed(0)} ms after navigation ` +
+      `(downloads done at ${downloaded.toFixed(0)} ms; ${describeMarks(marks)})`);
+    firstFrames.push(marks[steps.length - 1]);
 
     // Play: the run to the first stop, and throws there, for at least 150 frames.
     await game.tapControl('play');
@@ -79,4 +98,20 @@ test('the page downloads within budget, draws its first frame in time, and works
   } finally {
     await browser.close();
   }
+
+  // More fresh starts (a new browser and profile each: nothing cached), for the quickest.
+  for (let i = 2; i <= starts; i++) {
+    const again = await launch();
+    try {
+      await Game.open(again.page, { fast: false });
+      const marks = await startMarks(again.page);
+      t.diagnostic(`start ${i}: first frame ${marks[steps.length - 1].toFixed(0)} ms (${describeMarks(marks)})`);
+      firstFrames.push(marks[steps.length - 1]);
+    } finally {
+      await again.close();
+    }
+  }
+  const quickest = Math.min(...firstFrames);
+  assert.ok(quickest <= budget.firstFrameMs,
+    `the quickest of ${starts} starts drew its first frame after ${quickest.toFixed(0)} ms`);
 });
