@@ -109,13 +109,15 @@ test('the lose view names a hostage hit as its cause', { timeout: 120000 }, asyn
   }
 });
 
-test('the lose view names the enemy that got the character as its cause', { timeout: 120000 }, async () => {
+// The charge takes a dozen seconds of game time; on a slow two-core machine with software WebGL
+// that can be minutes of wall time.
+test('the lose view names the enemy that got the character as its cause', { timeout: 330000 }, async () => {
   const browser = await launch();
   try {
     const game = await Game.open(browser.page);
     await game.tapControl('play');
     // No throw: the first enemy charges all the way.
-    await game.waitFor(lost, 'the enemy to reach the character', 60000);
+    await game.waitFor(lost, 'the enemy to reach the character', 300000);
     await game.waitGameSeconds(0.1);
     assert.equal(game.find(event('object.active', 'L1_hostage1_insects', { active: true })), undefined);
     assert.equal((await feedback(browser.page)).cause, 'They got you!');
