@@ -96,11 +96,11 @@ std::optional<std::string> notEmptyProblem(std::size_t size) {
 }
 
 FieldSpec& addField(FieldList& list, std::string name, std::size_t offset, FieldLoad load) {
-  FieldSpec& spec = list.specs.emplace_back();
-  spec.name = std::move(name);
-  spec.offset = offset;
-  spec.load = load;
-  return spec;
+  FieldSpec& field = list.specs.emplace_back();
+  field.name = std::move(name);
+  field.offset = offset;
+  field.load = load;
+  return field;
 }
 
 }  // namespace registry_detail
